@@ -1,0 +1,26 @@
+#include "dll.h"
+
+#include <cstdlib>
+
+dll_list *get_new_dll(void) {
+  // The zero fill leaves head null: the list starts empty.
+  return static_cast<dll_list *>(std::calloc(1, sizeof(dll_list)));
+}
+
+int32_t add_data_to_dll(dll_list *list, void *data) {
+  if (list == nullptr || data == nullptr) {
+    return -1;
+  }
+  auto *node = static_cast<dll_node *>(std::calloc(1, sizeof(dll_node)));
+  if (node == nullptr) {
+    return -1;
+  }
+  // prev stays null from the zero fill: the new node becomes the head.
+  node->data = data;
+  node->next = list->head;
+  if (list->head != nullptr) {
+    list->head->prev = node;
+  }
+  list->head = node;
+  return 0;
+}

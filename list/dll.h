@@ -1,0 +1,50 @@
+/*
+ * nodechain: a doubly linked list of caller-owned item pointers.
+ *
+ * The list never owns, copies or reads its items. Callers walk the nodes
+ * themselves, so both records are part of the interface: their layout is
+ * shared with every program that links against the library. This header
+ * compiles as C11 and as C++.
+ */
+#ifndef NODECHAIN_DLL_H
+#define NODECHAIN_DLL_H
+
+#include <stdint.h>
+
+#if defined(__GNUC__)
+#define DLL_PUBLIC __attribute__((visibility("default")))
+#else
+#define DLL_PUBLIC
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* One element. Field order is fixed: callers read data and next directly. */
+typedef struct dll_node {
+  void *data;            /* the caller's item, stored unchanged */
+  struct dll_node *prev; /* neighbour nearer the head; null on the head */
+  struct dll_node *next; /* neighbour farther from the head; null on the last */
+} dll_node;
+
+/* The list handle. */
+typedef struct dll_list {
+  dll_node *head; /* newest node; null while nothing has been added */
+} dll_list;
+
+/* Returns a new empty list, or null when memory cannot be obtained. */
+DLL_PUBLIC dll_list *get_new_dll(void);
+
+/*
+ * Puts data at the front of list. Returns 0 on success, -1 when either
+ * pointer is null or the node cannot be allocated; on -1 the list is
+ * unchanged.
+ */
+DLL_PUBLIC int32_t add_data_to_dll(dll_list *list, void *data);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* NODECHAIN_DLL_H */
