@@ -7,11 +7,16 @@
 #                         no immediate binding
 #   imports FILE SYM...   each SYM is an undefined dynamic symbol of FILE
 #                         (empty SYMs are ignored)
+#   soname FILE NAME      the SONAME is NAME
+#   exports FILE SYM...   the defined dynamic symbols are exactly SYM...,
+#                         functions of default visibility, unversioned
+#   no-runpath FILE       neither RPATH nor RUNPATH
+#   plt-calls FILE SYM... each SYM is called through a lazily bound PLT slot
 set -u
 check=$1 file=$2
 shift 2
 
-if [[ ${NODECHAIN_SANITIZE:-0} == 1 && $check != hardened ]]; then
+if [[ ${NODECHAIN_SANITIZE:-0} == 1 && $check =~ ^(needed|imports|exports)$ ]]; then
   echo "skipped: sanitizer builds add their runtimes as NEEDED entries and symbols of their own"
   exit 77
 fi
@@ -25,8 +30,8 @@ headers=$(readelf -l -W "$file")
 
 case $check in
   needed)
-    actual=$(sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' <<<"$dynamic" | tr '\n' ' ')
-    [[ "$actual" == "$* " ]]
+    actual=$(sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' <<<"$dynamic" | paste -sd ' ')
+    [[ "$actual" == "$*" ]]
     expect "NEEDED is '$*' (found '$actual')" $?
     ;;
   hardened)
@@ -45,6 +50,31 @@ case $check in
       [[ -n $symbol ]] || continue
       grep -qx "$symbol" <<<"$undefined"
       expect "imports $symbol" $?
+    done
+    ;;
+  soname)
+    actual=$(sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p' <<<"$dynamic")
+    [[ $actual == "$1" ]]
+    expect "SONAME is $1 (found '$actual')" $?
+    ;;
+  exports)
+    # Name, type, binding and visibility of every defined dynamic symbol.
+    actual=$(readelf --dyn-syms -W "$file" | awk '$1 ~ /^[0-9]+:$/ && $7 != "UND" && $4 != "SECTION" {print $8, $4, $5, $6}' | sort)
+    wanted=$(for symbol in "$@"; do echo "$symbol FUNC GLOBAL DEFAULT"; done | sort)
+    [[ $actual == "$wanted" ]]
+    expect "exports exactly: $* (found: $(echo $actual))" $?
+    ! grep -q '(VERDEF)' <<<"$dynamic"
+    expect "defines no symbol versions" $?
+    ;;
+  no-runpath)
+    ! grep -qE '\((RPATH|RUNPATH)\)' <<<"$dynamic"
+    expect "no RPATH or RUNPATH" $?
+    ;;
+  plt-calls)
+    relocations=$(readelf -r -W "$file")
+    for symbol in "$@"; do
+      grep -qE "R_X86_64_JUMP_SLOT +[0-9a-f]+ +$symbol( |$)" <<<"$relocations"
+      expect "$symbol bound through a PLT slot" $?
     done
     ;;
   *)
