@@ -12,11 +12,14 @@
 #                         functions of default visibility, unversioned
 #   no-runpath FILE       neither RPATH nor RUNPATH
 #   plt-calls FILE SYM... each SYM is called through a lazily bound PLT slot
+#   stores-and-loads FILE FUNCTION
+#                         FUNCTION writes to its stack frame and reads a byte
+#                         back (x86-64 code)
 set -u
 check=$1 file=$2
 shift 2
 
-if [[ ${NODECHAIN_SANITIZE:-0} == 1 && $check =~ ^(needed|imports|exports)$ ]]; then
+if [[ ${NODECHAIN_SANITIZE:-0} == 1 && $check =~ ^(needed|imports|exports|stores-and-loads)$ ]]; then
   echo "skipped: sanitizer builds add their runtimes as NEEDED entries and symbols of their own"
   exit 77
 fi
@@ -76,6 +79,13 @@ case $check in
       grep -qE "R_X86_64_JUMP_SLOT +[0-9a-f]+ +$symbol( |$)" <<<"$relocations"
       expect "$symbol bound through a PLT slot" $?
     done
+    ;;
+  stores-and-loads)
+    code=$(objdump -d --no-show-raw-insn --disassemble="$1" "$file")
+    grep -qE 'mov[wl]? +[^,]+,-?0x[0-9a-f]+\(%r[sb]p\)' <<<"$code"
+    expect "$1 stores to its stack frame" $?
+    grep -qE 'movzbl +-?0x[0-9a-f]+\(%r[sb]p\),' <<<"$code"
+    expect "$1 loads a byte from its stack frame" $?
     ;;
   *)
     echo "unknown check $check" >&2
