@@ -139,7 +139,7 @@ void bench_additions(benchmark::State &state, const add_method *method, size_t c
   std::vector<void *> containers(batch);
   size_t heap_bytes = 0;
   size_t before = mallinfo2().uordblks;
-  // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): the loop variable is unused by design
+  // NOLINTNEXTLINE(clang-analyzer-deadcode.DeadStores): the loop variable is never read
   for (auto _ : state) {
     for (void *&container : containers) {
       container = method->fill(count);

@@ -43,16 +43,17 @@ awk -v count=$count '
   function verdict(ratio, limit) { return ratio <= limit ? "ok" : "MISSED" }
   END {
     n = split("floor compiled_in shared std_list sys_queue", methods, " ")
-    printf "\n%-16s %8s %8s %8s %8s %7s %7s %9s %8s %7s %8s\n", "adding at front",
-      "ns 1e3", "ns 1e5", "ns 1e6", "1e6/1e3", "noise", "instr", "instr/fl", "time/fl", "heap B", "heap/fl"
+    printf "\n%-12s %8s %8s %8s %8s %8s %7s %7s %9s %8s %7s %8s\n", "add at front",
+      "ns 1e3", "ns 1e5", "ns 1e6", "M/s 1e5", "1e6/1e3", "noise", "instr", "instr/fl", "time/fl", "heap B", "heap/fl"
     for (i = 1; i <= n; i++) {
       m = methods[i]
-      printf "%-16s %8.2f %8.2f %8.2f %8.3f %6.1f%% %7.1f %9.3f %8.3f %7.1f %8.2f\n", m,
-        ns[m, 1000], ns[m, 100000], ns[m, 1000000], ns[m, 1000000] / ns[m, 1000],
+      printf "%-12s %8.2f %8.2f %8.2f %8.1f %8.3f %6.1f%% %7.1f %9.3f %8.3f %7.1f %8.2f\n", m,
+        ns[m, 1000], ns[m, 100000], ns[m, 1000000], 1000 / ns[m, 100000], ns[m, 1000000] / ns[m, 1000],
         100 * cv[m, 100000], ir[m], ir[m] / ir["floor"], ns[m, 100000] / ns["floor", 100000],
         heap[m, 1000000], heap[m, 1000000] / heap["floor", 1000000]
     }
-    printf "(instr: instructions per addition at n=%d; time/fl and noise at n=1e5; heap at n=1e6)\n", count
+    printf "(ns: time per addition; M/s: million additions per second; instr: instructions per\n"
+    printf " addition at n=%d; time/fl and noise at n=1e5; heap: bytes per item at n=1e6)\n", count
 
     printf "\n%-42s %10s %8s %s\n", "target", "measured", "limit", ""
     r = ir["compiled_in"] / ir["floor"];        printf "%-42s %10.3f %8s %s\n", "instructions: compiled_in / floor", r, "1.12", verdict(r, 1.12)
