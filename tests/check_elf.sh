@@ -19,9 +19,17 @@ set -u
 check=$1 file=$2
 shift 2
 
-if [[ ${NODECHAIN_SANITIZE:-0} == 1 && $check =~ ^(needed|imports|exports|stores-and-loads)$ ]]; then
-  echo "skipped: sanitizer builds add their runtimes as NEEDED entries and symbols of their own"
-  exit 77
+if [[ ${NODECHAIN_SANITIZE:-0} == 1 ]]; then
+  case $check in
+    needed | imports | exports)
+      echo "skipped: sanitizer builds add their runtimes as NEEDED entries and symbols of their own"
+      exit 77
+      ;;
+    stores-and-loads)
+      echo "skipped: sanitizer instrumentation rewrites the function's stack accesses"
+      exit 77
+      ;;
+  esac
 fi
 
 failed=0

@@ -35,8 +35,9 @@ expect "libnodechain.so -> libnodechain.so.1" $?
 expect "include/nodechain/dll.h, and no bare include/dll.h" $?
 [[ -f $libdir/cmake/nodechain/nodechainConfig.cmake && -f $libdir/cmake/nodechain/nodechainConfigVersion.cmake ]]
 expect "CMake package with a version file" $?
-! readelf -d "$prefix/bin/person_db_shared" | grep -qE '\((RPATH|RUNPATH)\)'
-expect "installed person_db_shared has no RPATH or RUNPATH" $?
+echo "installed person_db_shared:"
+bash "$(dirname "$0")/check_elf.sh" no-runpath "$prefix/bin/person_db_shared"
+expect "installed person_db_shared has no library search path" $?
 LD_LIBRARY_PATH=$libdir "$prefix/bin/person_db_shared" | cmp -s - "$report"
 expect "installed person_db_shared prints the report" $?
 
