@@ -5,7 +5,7 @@
 //   add_bench [benchmark flags]     times every method; one line each
 //   add_bench --count METHOD N      one fill of N items, for callgrind
 //                                   (--toggle-collect=measured_fill)
-#include "dll.h"
+#include <nodechain/dll.h>
 
 #include <benchmark/benchmark.h>
 #include <sys/queue.h>

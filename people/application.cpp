@@ -1,6 +1,6 @@
 // person_db: keeps three person records in a list and prints them, newest
 // first. The list's nodes are read directly through the records of dll.h.
-#include "dll.h"
+#include <nodechain/dll.h>
 
 #include <cerrno>
 #include <cstdio>

@@ -1,99 +1,121 @@
 #!/usr/bin/env bash
-# Checks what the linker recorded in a built file, with binutils.
+# Checks what the compiler and linker recorded in a built file, with binutils.
 #
 # usage: check_elf.sh CHECK FILE [ARGS...]
 #   needed FILE LIB...    the NEEDED entries are exactly LIB..., in that order
 #   hardened FILE         PIE (for programs), RELRO, non-executable stack,
 #                         no immediate binding
 #   imports FILE SYM...   each SYM is an undefined dynamic symbol of FILE
-#                         (empty SYMs are ignored)
+#   fortified FILE PROBE FUNCTION
+#                         FILE calls __FUNCTION_chk, when the object PROBE,
+#                         built with the same compiler and flags, shows that
+#                         they fortify FUNCTION; otherwise skipped
 #   soname FILE NAME      the SONAME is NAME
 #   exports FILE SYM...   the defined dynamic symbols are exactly SYM...,
 #                         functions of default visibility, unversioned
 #   no-runpath FILE       neither RPATH nor RUNPATH
 #   plt-calls FILE SYM... each SYM is called through a lazily bound PLT slot
 #   stores-and-loads FILE FUNCTION
-#                         FUNCTION writes to its stack frame and reads a byte
-#                         back (x86-64 code)
-set -u
+#                         FUNCTION stores to its stack frame and loads a
+#                         byte back from memory (x86-64 code)
+set -u -o pipefail
+source "$(dirname "$0")/checks.sh"
 check=$1 file=$2
 shift 2
 
 if [[ ${NODECHAIN_SANITIZE:-0} == 1 ]]; then
   case $check in
-    needed | imports | exports)
-      echo "skipped: sanitizer builds add their runtimes as NEEDED entries and symbols of their own"
-      exit 77
+    needed | imports | exports | fortified)
+      skip "sanitizer builds add their runtimes as NEEDED entries and symbols of their own"
       ;;
     stores-and-loads)
-      echo "skipped: sanitizer instrumentation rewrites the function's stack accesses"
-      exit 77
+      skip "sanitizer instrumentation rewrites the function's stack accesses"
       ;;
   esac
 fi
 
-failed=0
-expect() { # LABEL CONDITION-RESULT
-  if [[ $2 == 0 ]]; then echo "ok   $1"; else echo "FAIL $1"; failed=1; fi
+require readelf nm objdump
+[[ -f $file ]] || { echo "FAIL $file does not exist"; exit 1; }
+readelf_or_fail() { # ARGS...: readelf's output; a file it cannot read fails the check
+  readelf -W "$@" "$file" || { echo "FAIL readelf $* $file" >&2; exit 1; }
 }
-dynamic=$(readelf -d -W "$file")
-headers=$(readelf -l -W "$file")
+dynamic=$(readelf_or_fail -d) || exit 1
+machine=$(readelf_or_fail -h | sed -n 's/^ *Machine: *//p') || exit 1
 
 case $check in
   needed)
     actual=$(sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' <<<"$dynamic" | paste -sd ' ')
-    [[ "$actual" == "$*" ]]
-    expect "NEEDED is '$*' (found '$actual')" $?
+    expect "NEEDED is '$*' (found '$actual')" equal "$actual" "$*"
     ;;
   hardened)
-    grep -q '(FLAGS_1).*PIE' <<<"$dynamic" || [[ $(readelf -h "$file") != *EXEC* ]]
-    expect "position independent" $?
-    grep -q 'GNU_RELRO' <<<"$headers"
-    expect "RELRO segment" $?
-    grep -E 'GNU_STACK' <<<"$headers" | grep -qv 'RWE'
-    expect "non-executable stack" $?
-    ! grep -qE '\(BIND_NOW\)|\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*NOW' <<<"$dynamic"
-    expect "no immediate binding" $?
+    headers=$(readelf_or_fail -l) || exit 1
+    type=$(readelf_or_fail -h | sed -n 's/^ *Type: *//p') || exit 1
+    if [[ $type != DYN* ]]; then
+      expect "position independent (type is $type)" false
+    elif matches '\(SONAME\)' "$dynamic"; then
+      echo "ok   position independent (a shared library)"
+    else
+      expect "position independent executable" matches '\(FLAGS_1\).*PIE' "$dynamic"
+    fi
+    expect "RELRO segment" matches 'GNU_RELRO' "$headers"
+    expect "non-executable stack" matches 'GNU_STACK +(0x[0-9a-f]+ +){5}RW ' "$headers"
+    expect "no immediate binding" lacks '\(BIND_NOW\)|\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*NOW' "$dynamic"
     ;;
   imports)
     undefined=$(nm -D --undefined-only "$file" | awk '{print $NF}' | sed 's/@.*//')
     for symbol in "$@"; do
-      [[ -n $symbol ]] || continue
-      grep -qx "$symbol" <<<"$undefined"
-      expect "imports $symbol" $?
+      expect "imports $symbol" matches "^$symbol\$" "$undefined"
     done
+    ;;
+  fortified)
+    probe=$1 function=$2
+    probe_calls=$(nm --undefined-only "$probe" | awk '{print $NF}') || { echo "FAIL nm $probe"; exit 1; }
+    if ! matches "^__${function}_chk\$" "$probe_calls"; then
+      matches "^${function}\$" "$probe_calls" || { echo "FAIL the probe calls neither $function nor __${function}_chk"; exit 1; }
+      skip "this compiler with these flags does not fortify $function (the probe calls plain $function)"
+    fi
+    undefined=$(nm -D --undefined-only "$file" | awk '{print $NF}' | sed 's/@.*//')
+    expect "calls __${function}_chk, as the probe does" matches "^__${function}_chk\$" "$undefined"
     ;;
   soname)
     actual=$(sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p' <<<"$dynamic")
-    [[ $actual == "$1" ]]
-    expect "SONAME is $1 (found '$actual')" $?
+    expect "SONAME is $1 (found '$actual')" equal "$actual" "$1"
     ;;
   exports)
     # Name, type, binding and visibility of every defined dynamic symbol.
-    actual=$(readelf --dyn-syms -W "$file" | awk '$1 ~ /^[0-9]+:$/ && $7 != "UND" && $4 != "SECTION" {print $8, $4, $5, $6}' | sort)
+    actual=$(readelf_or_fail --dyn-syms | awk '$1 ~ /^[0-9]+:$/ && $7 != "UND" && $4 != "SECTION" {print $8, $4, $5, $6}' | sort) || exit 1
     wanted=$(for symbol in "$@"; do echo "$symbol FUNC GLOBAL DEFAULT"; done | sort)
-    [[ $actual == "$wanted" ]]
-    expect "exports exactly: $* (found: $(echo $actual))" $?
-    ! grep -q '(VERDEF)' <<<"$dynamic"
-    expect "defines no symbol versions" $?
+    expect "exports exactly: $* (found: $(paste -sd ' ' <<<"$actual"))" equal "$actual" "$wanted"
+    expect "defines no symbol versions" lacks '\(VERDEF\)' "$dynamic"
     ;;
   no-runpath)
-    ! grep -qE '\((RPATH|RUNPATH)\)' <<<"$dynamic"
-    expect "no RPATH or RUNPATH" $?
+    expect "no RPATH or RUNPATH" lacks '\((RPATH|RUNPATH)\)' "$dynamic"
     ;;
   plt-calls)
-    relocations=$(readelf -r -W "$file")
+    case $machine in
+      "Advanced Micro Devices X86-64") slot=R_X86_64_JUMP_SLOT got=R_X86_64_GLOB_DAT ;;
+      *) skip "lazily bound calls are judged on x86-64 only; this file is for $machine" ;;
+    esac
+    relocations=$(readelf_or_fail -r) || exit 1
     for symbol in "$@"; do
-      grep -qE "R_X86_64_JUMP_SLOT +[0-9a-f]+ +$symbol( |$)" <<<"$relocations"
-      expect "$symbol bound through a PLT slot" $?
+      if matches "$got +[0-9a-f]+ +$symbol( |$)" "$relocations" && lacks "$slot +[0-9a-f]+ +$symbol( |$)" "$relocations"; then
+        expect "$symbol bound through a PLT slot (it is called through the GOT and bound at load time: built with -fno-plt?)" false
+      else
+        expect "$symbol bound through a PLT slot ($slot)" matches "$slot +[0-9a-f]+ +$symbol( |$)" "$relocations"
+      fi
     done
     ;;
   stores-and-loads)
-    code=$(objdump -d --no-show-raw-insn --disassemble="$1" "$file")
-    grep -qE 'mov[wl]? +[^,]+,-?0x[0-9a-f]+\(%r[sb]p\)' <<<"$code"
-    expect "$1 stores to its stack frame" $?
-    grep -qE 'movzbl +-?0x[0-9a-f]+\(%r[sb]p\),' <<<"$code"
-    expect "$1 loads a byte from its stack frame" $?
+    [[ $machine == "Advanced Micro Devices X86-64" ]] || skip "the disassembly is read as x86-64 code only; this file is for $machine"
+    code=$(objdump -d --no-show-raw-insn --disassemble="$1" "$file") || { echo "FAIL objdump $file"; exit 1; }
+    matches "<$1>:" "$code" || { echo "FAIL $file has no function $1"; exit 1; }
+    expect "$1 stores to its stack frame" matches '\smov[bwlq]? +[^,]+,-?(0x[0-9a-f]+)?\(%r[sb]p\)' "$code"
+    # Any instruction that reads a byte from memory: a zero or sign extending
+    # load, a move into a byte register, or a byte compare or test.
+    memory='[^,]*\([^)]*\)'
+    byte_register='%([a-d]l|[a-d]h|[sd]il|r[0-9]+b)'
+    expect "$1 loads a byte from memory" matches \
+      "\\s(movzb|movsb)[wlq]? +$memory,|\\smovb? +$memory,$byte_register\$|\\s(cmpb|testb) .*\\(" "$code"
     ;;
   *)
     echo "unknown check $check" >&2

@@ -2,7 +2,7 @@
 # Cross-builds the programs for s390x, a big-endian machine, and runs them
 # under user-mode emulation.
 #
-# usage: check_s390x.sh build SOURCE_DIR BUILD_DIR CMAKE
+# usage: check_s390x.sh build SOURCE_DIR BUILD_DIR CMAKE GENERATOR
 #        check_s390x.sh run BUILD_DIR PROGRAM EXPECTED_STDOUT
 set -u
 sysroot=/usr/s390x-linux-gnu
@@ -20,9 +20,9 @@ done
 
 case $1 in
   build)
-    source=$2 build=$3 cmake=$4
-    "$cmake" -S "$source" -B "$build" -G Ninja --toolchain "$source/cmake/s390x-linux-gnu.cmake" \
-      -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DNODECHAIN_WARNINGS_AS_ERRORS=ON || exit 1
+    source=$2 build=$3 cmake=$4 generator=$5
+    "$cmake" -S "$source" -B "$build" -G "$generator" --toolchain "$source/cmake/s390x-linux-gnu.cmake" \
+      -DCMAKE_BUILD_TYPE=Release -DNODECHAIN_BUILD_TESTS=OFF -DNODECHAIN_WARNINGS_AS_ERRORS=ON || exit 1
     "$cmake" --build "$build" || exit 1
     for file in probe/endian_probe people/person_db people/person_db_shared list/libnodechain.so; do
       header=$(readelf -h "$build/$file")

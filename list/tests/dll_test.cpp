@@ -1,4 +1,4 @@
-#include "dll.h"
+#include <nodechain/dll.h>
 
 #include "failing_calloc.h"
 

@@ -1,14 +1,25 @@
-/* The public header from C: it compiles as C11, the records keep their field
- * order, and the operations link under their plain names. */
-#include "dll.h"
+/* The public header from C: it compiles as C11, the records have the layout
+ * that callers build against, the operations link under their plain names,
+ * and the header's macros leave a consumer's own names alone. */
+
+/* A consumer's export macro, under the name the visibility guides suggest. */
+#define DLL_PUBLIC extern
+
+#include <nodechain/dll.h>
 
 #include <stddef.h>
 #include <stdio.h>
 #include <stdlib.h>
 
+/* Three pointers in their order, with no padding; the handle is one pointer. */
 _Static_assert(offsetof(dll_node, data) == 0, "data comes first");
-_Static_assert(offsetof(dll_node, prev) < offsetof(dll_node, next), "prev before next");
+_Static_assert(offsetof(dll_node, prev) == sizeof(void *), "prev follows data");
+_Static_assert(offsetof(dll_node, next) == 2 * sizeof(void *), "next follows prev");
+_Static_assert(sizeof(dll_node) == 3 * sizeof(void *), "a node is three pointers");
 _Static_assert(offsetof(dll_list, head) == 0, "head is the handle's only field");
+_Static_assert(sizeof(dll_list) == sizeof(void *), "the handle is one pointer");
+
+DLL_PUBLIC int consumer_function(void);
 
 int main(void) {
   int first = 1;

@@ -55,6 +55,19 @@ TEST(PrintPersonDb, WalksFromHeadAlongNext) {
             "Name = First\nAge = 1\nweight = 10\nName = Second\nAge = 2\nweight = 20\n");
 }
 
+TEST(PrintPersonDb, SkipsANodeWithoutAnItem) {
+  person first = {"First", 1, 10};
+  person last = {"Last", 3, 30};
+  dll_node tail = {&last, nullptr, nullptr};
+  dll_node empty = {nullptr, nullptr, &tail};
+  dll_node head = {&first, nullptr, &empty};
+  empty.prev = &head;
+  tail.prev = &empty;
+  dll_list list = {&head};
+  EXPECT_EQ(printed(print_person_db, &list),
+            "Name = First\nAge = 1\nweight = 10\nName = Last\nAge = 3\nweight = 30\n");
+}
+
 TEST(NewPerson, StoresAtMost31CharactersAndAlwaysATerminator) {
   const person_row longest = {"Abcdefghijklmnopqrstuvwxyz01234", 1, 2};
   const person_row too_long = {"Abcdefghijklmnopqrstuvwxyz0123456789", 1, 2};

@@ -1,7 +1,7 @@
 /* A stand-in for libnodechain that lacks one of its two functions: built with
  * STUB_GET_NEW_DLL it has only get_new_dll, with STUB_ADD_DATA_TO_DLL only
  * add_data_to_dll. */
-#include "dll.h"
+#include <nodechain/dll.h>
 
 #include <stdlib.h>
 

@@ -1,6 +1,6 @@
 /* A program of a library user: builds against an installed nodechain and
  * prints three items newest first, one per line. */
-#include <dll.h>
+#include <nodechain/dll.h>
 
 #include <stdio.h>
 

@@ -4,17 +4,18 @@
  * The list never owns, copies or reads its items. Callers walk the nodes
  * themselves, so both records are part of the interface: their layout is
  * shared with every program that links against the library. This header
- * compiles as C11 and as C++.
+ * compiles as C11 and as C++; include it as <nodechain/dll.h>.
  */
 #ifndef NODECHAIN_DLL_H
 #define NODECHAIN_DLL_H
 
 #include <stdint.h>
 
+/* The library is built with hidden visibility; these two are its exports. */
 #if defined(__GNUC__)
-#define DLL_PUBLIC __attribute__((visibility("default")))
+#define NODECHAIN_EXPORT __attribute__((visibility("default")))
 #else
-#define DLL_PUBLIC
+#define NODECHAIN_EXPORT
 #endif
 
 #ifdef __cplusplus
@@ -34,14 +35,14 @@ typedef struct dll_list {
 } dll_list;
 
 /* Returns a new empty list, or null when memory cannot be obtained. */
-DLL_PUBLIC dll_list *get_new_dll(void);
+NODECHAIN_EXPORT dll_list *get_new_dll(void);
 
 /*
  * Puts data at the front of list. Returns 0 on success, -1 when either
  * pointer is null or the node cannot be allocated; on -1 the list is
  * unchanged.
  */
-DLL_PUBLIC int32_t add_data_to_dll(dll_list *list, void *data);
+NODECHAIN_EXPORT int32_t add_data_to_dll(dll_list *list, void *data);
 
 #ifdef __cplusplus
 }

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# check_elf.sh against wrong inputs: files built to lack what a check looks
+# for, wrong expectations of the real files, and a PATH without binutils.
+# Every case must fail (status 1); none may pass or skip.
+#
+# usage: check_elf_fails.sh C_COMPILER PERSON_DB_SHARED LIBNODECHAIN ENDIAN_PROBE
+set -u
+source "$(dirname "$0")/checks.sh"
+cc=$1 program=$2 library=$3 probe=$4
+check_elf=$(dirname "$0")/check_elf.sh
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# The fixtures are plain builds, whatever the build under test is.
+unset NODECHAIN_SANITIZE
+
+# Fixtures, each wrong in one way.
+printf 'int main(void) { return 0; }\n' >"$work/main.c"
+printf 'int get_new_dll(void);\nint main(void) { return get_new_dll() != 0; }\n' >"$work/calls.c"
+printf 'int get_new_dll(void) { return 0; }\n' >"$work/library.c"
+printf 'int machine_endianness_type(void) { return 1; }\n' >"$work/constant.c"
+printf '#include <stdio.h>\nint main(int c, char **v) { (void)v; return printf("%%d\\n", c) < 0; }\n' >"$work/printf.c"
+build() { # NAME COMPILER-ARGS...
+  local name=$1
+  shift
+  "$cc" "$@" -o "$work/$name" 2>"$work/$name.log" || { cat "$work/$name.log"; echo "FAIL cannot build fixture $name"; exit 1; }
+}
+build with_runpath "$work/main.c" -Wl,-rpath,/nowhere
+build bind_now "$work/main.c" -Wl,-z,now
+build not_pie "$work/main.c" -no-pie
+build exec_stack "$work/main.c" -Wl,-z,execstack
+build libstub.so -shared -fPIC "$work/library.c"
+build no_plt -O2 -fno-plt "$work/calls.c" "$work/libstub.so"
+build constant -O2 -shared -fPIC "$work/constant.c"
+build fortified_probe.o -O2 -D_FORTIFY_SOURCE=2 -c "$work/printf.c"
+build unfortified -O0 "$work/printf.c"
+
+# A PATH with the shell's tools but without binutils.
+mkdir "$work/bin"
+for tool in bash sed grep awk sort paste cat dirname mktemp rm; do
+  ln -s "$(command -v "$tool")" "$work/bin/$tool"
+done
+
+# fails LABEL COMMAND...: the command must end with status 1.
+fails() {
+  local label=$1 status
+  shift
+  "$@" >"$work/out" 2>&1
+  status=$?
+  expect "$label fails (status $status): $(grep -m1 -E '^(FAIL|skipped)' "$work/out")" equal "$status" 1
+}
+
+fails "needed, a library missing from the list" bash "$check_elf" needed "$program" libc.so.6
+fails "exports, a name too many" bash "$check_elf" exports "$library" get_new_dll add_data_to_dll only_this_one
+fails "exports, a name too few" bash "$check_elf" exports "$library" get_new_dll
+fails "soname, another name" bash "$check_elf" soname "$library" libnodechain.so.2
+fails "imports, a symbol not imported" bash "$check_elf" imports "$probe" no_such_function
+fails "no-runpath, a file with RUNPATH" bash "$check_elf" no-runpath "$work/with_runpath"
+fails "hardened, immediate binding" bash "$check_elf" hardened "$work/bind_now"
+fails "hardened, not position independent" bash "$check_elf" hardened "$work/not_pie"
+fails "hardened, executable stack" bash "$check_elf" hardened "$work/exec_stack"
+fails "plt-calls, a call through the GOT" bash "$check_elf" plt-calls "$work/no_plt" get_new_dll
+fails "plt-calls, a function never called" bash "$check_elf" plt-calls "$program" no_such_function
+fails "stores-and-loads, a constant answer" bash "$check_elf" stores-and-loads "$work/constant" machine_endianness_type
+fails "stores-and-loads, no such function" bash "$check_elf" stores-and-loads "$probe" no_such_function
+if nm "$work/fortified_probe.o" | grep -q __printf_chk; then
+  fails "fortified, a program that calls plain printf" bash "$check_elf" fortified "$work/unfortified" "$work/fortified_probe.o" printf
+else
+  echo "skipped case: fortified ($cc does not fortify printf, so there is no probe to judge by)"
+fi
+fails "a file that is not there" bash "$check_elf" needed "$work/nothing" libc.so.6
+fails "binutils missing from PATH" env PATH="$work/bin" bash "$check_elf" exports "$library" get_new_dll add_data_to_dll
+exit $failed
