@@ -34,7 +34,8 @@ expect "its C program includes <nodechain/dll.h>, links nodechain::nodechain and
 targets=$(cat "$build/nodechain-targets.txt")
 expect "nodechain adds the target nodechain only (found: $targets)" equal "$targets" nodechain
 
-tests=$(cd "$build" && "$(dirname "$cmake")/ctest" -N | sed -n 's/^ *Test *#[0-9]*: //p' | paste -sd ' ')
+ctest=$(dirname "$(command -v "$cmake")")/ctest
+tests=$(cd "$build" && "$ctest" -N | sed -n 's/^ *Test *#[0-9]*: //p' | paste -sd ' ')
 expect "its ctest lists its own test only (found: $tests)" equal "$tests" parent.consumer
 
 installed=$("$cmake" --install "$build" --prefix "$work/prefix" >/dev/null && cd "$work/prefix" && find . -type f -o -type l | sort | paste -sd ' ')
