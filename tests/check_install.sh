@@ -44,6 +44,11 @@ expect "libnodechain.so -> libnodechain.so.1" equal "$(readlink "$libdir/libnode
 expect "include/nodechain/dll.h, and no bare include/dll.h" test -f "$prefix/include/nodechain/dll.h" -a ! -e "$prefix/include/dll.h"
 expect "CMake package with a version file" test -f "$libdir/cmake/nodechain/nodechainConfig.cmake" \
   -a -f "$libdir/cmake/nodechain/nodechainConfigVersion.cmake"
+for page in man1/person_db.1 man1/person_db_shared.1 man1/endian_probe.1 man3/nodechain.3 man3/get_new_dll.3 \
+  man3/add_data_to_dll.3; do
+  expect "share/man/$page" test -f "$prefix/share/man/$page"
+done
+expect "man1/person_db_shared.1 -> person_db.1" equal "$(readlink "$prefix/share/man/man1/person_db_shared.1")" person_db.1
 expect "installed person_db_shared has no library search path" \
   logged "$work/runpath.log" bash "$(dirname "$0")/check_elf.sh" no-runpath "$prefix/bin/person_db_shared"
 run_installed() { LD_LIBRARY_PATH=$libdir "$prefix/bin/person_db_shared" | cmp -s - "$report"; }

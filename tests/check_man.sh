@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# A manual page renders without a single warning from groff, and names in
+# its NAME section the page it is installed as.
+#
+# usage: check_man.sh PAGE
+set -u
+source "$(dirname "$0")/checks.sh"
+page=$1
+command -v groff >/dev/null || skip "groff is not installed (Debian package groff-base)"
+warnings=$(groff -man -ww -z "$page" 2>&1)
+expect "groff -man -ww renders $(basename "$page") without warnings${warnings:+: $warnings}" equal "$warnings" ""
+name=$(basename "$page")
+name=${name%.*}
+expect "has a NAME section" matches "^\\.SH NAME\$" "$(cat "$page")"
+names=$(sed -n '/^\.SH NAME$/{n;p;q}' "$page")
+expect "NAME line lists $name (found: $names)" matches "(^|[ ,])$name([ ,]|$)" "$names"
+exit $failed
