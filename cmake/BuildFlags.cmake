@@ -6,6 +6,7 @@
 
 include(CheckCSourceCompiles)
 include(CheckCompilerFlag)
+include(CheckLinkerFlag)
 
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 include(CheckPIESupported)
@@ -25,22 +26,75 @@ endif()
 # -fno-plt among the user's or a distribution's flags.
 check_compiler_flag(C -fplt NODECHAIN_HAS_FPLT)
 
+# nodechain_accepted_flags(OUT KIND FLAG...): the flags that both compilers
+# (C and C++) take without a word, as compile flags (KIND COMPILE) or as
+# linker flags (KIND LINK), beside any CMAKE_REQUIRED_FLAGS of the caller's.
+# Each check is cached under its flag's name.
+function(nodechain_accepted_flags out kind)
+  set(accepted "")
+  set(CMAKE_REQUIRED_QUIET ON)
+  foreach(flag IN LISTS ARGN)
+    string(MAKE_C_IDENTIFIER "NODECHAIN_ACCEPTS_${flag}" result)
+    if(kind STREQUAL "LINK")
+      check_linker_flag(C "${flag}" ${result})
+    else()
+      set(CMAKE_REQUIRED_FLAGS "-Werror ${CMAKE_REQUIRED_FLAGS}")
+      check_compiler_flag(C "${flag}" ${result}_C)
+      check_compiler_flag(CXX "${flag}" ${result}_CXX)
+      if(${result}_C AND ${result}_CXX)
+        set(${result} ON CACHE INTERNAL "${flag} taken by both compilers")
+      else()
+        set(${result} OFF CACHE INTERNAL "${flag} taken by both compilers")
+      endif()
+    endif()
+    if(${result})
+      list(APPEND accepted "${flag}")
+    endif()
+  endforeach()
+  set(${out} "${accepted}" PARENT_SCOPE)
+endfunction()
+
+# The protections of the OpenSSF compiler-hardening guide that keep lazy
+# binding (so no -z now). Some exist only on some targets (-fcf-protection
+# on x86, -mbranch-protection on arm64) or compilers; the checks keep those
+# this toolchain has.
+set(nodechain_hardening_wanted
+  -fstack-protector-strong -fstack-clash-protection -fcf-protection=full
+  -mbranch-protection=standard -ftrivial-auto-var-init=zero)
+set(nodechain_format_warnings_wanted -Wformat=2 -Werror=format-security -Wtrampolines -Wbidi-chars=any)
+set(nodechain_link_hardening_wanted LINKER:--no-copy-dt-needed-entries)
+nodechain_accepted_flags(nodechain_hardening COMPILE ${nodechain_hardening_wanted})
+set(CMAKE_REQUIRED_FLAGS -Wformat) # what -Werror=format-security refines
+nodechain_accepted_flags(nodechain_format_warnings COMPILE ${nodechain_format_warnings_wanted})
+unset(CMAKE_REQUIRED_FLAGS)
+nodechain_accepted_flags(nodechain_link_hardening LINK ${nodechain_link_hardening_wanted})
+if(PROJECT_IS_TOP_LEVEL)
+  set(lacking ${nodechain_hardening_wanted} ${nodechain_format_warnings_wanted} ${nodechain_link_hardening_wanted})
+  list(REMOVE_ITEM lacking ${nodechain_hardening} ${nodechain_format_warnings} ${nodechain_link_hardening})
+  set(with ${nodechain_hardening} ${nodechain_format_warnings} ${nodechain_link_hardening})
+  list(JOIN with " " with)
+  list(JOIN lacking " " without)
+  message(STATUS "Hardening with: ${with} -D_FORTIFY_SOURCE=${nodechain_fortify_level}")
+  message(STATUS "Hardening without (the toolchain does not take them): ${without}")
+endif()
+
 function(nodechain_target_warnings target)
   target_compile_options(${target} PRIVATE
-    -Wall -Wextra -Wpedantic -Wconversion -Wshadow -Wsign-conversion
+    -Wall -Wextra -Wpedantic -Wconversion -Wshadow -Wsign-conversion ${nodechain_format_warnings}
     $<$<BOOL:${NODECHAIN_WARNINGS_AS_ERRORS}>:-Werror>)
 endfunction()
 
 function(nodechain_deliverable target)
   nodechain_target_warnings(${target})
   target_compile_options(${target} PRIVATE
-    -fstack-protector-strong
+    ${nodechain_hardening}
     $<$<BOOL:${NODECHAIN_HAS_FPLT}>:-fplt>
     # The deliverables use nothing of the C++ runtime.
     $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti>
     # Replaces whatever level the compiler or the flags preset.
     -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=${nodechain_fortify_level})
   target_link_options(${target} PRIVATE
+    ${nodechain_link_hardening}
     # CMake still puts -lstdc++ -lm on a C++ target's link line; with
     # --as-needed the linker records only the libraries actually used.
     LINKER:--as-needed

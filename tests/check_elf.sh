@@ -18,6 +18,17 @@
 #   stores-and-loads FILE FUNCTION
 #                         FUNCTION stores to its stack frame and loads a
 #                         byte back from memory (x86-64 code)
+#   stack-probes FILE ACCEPTED FUNCTION
+#                         FUNCTION, whose frame spans many pages, touches
+#                         each page as it grows the stack (x86-64, AArch64);
+#                         skipped unless ACCEPTED is 1 (the compiler took
+#                         -fstack-clash-protection)
+#   landing-pads FILE ACCEPTED FUNCTION...
+#                         each FUNCTION begins with an indirect-branch
+#                         landing pad: endbr64 (x86-64, -fcf-protection) or
+#                         paciasp/bti (AArch64, -mbranch-protection); skipped
+#                         unless ACCEPTED is 1 (the compiler took either
+#                         flag)
 set -u -o pipefail
 source "$(dirname "$0")/checks.sh"
 check=$1 file=$2
@@ -28,8 +39,8 @@ if [[ ${NODECHAIN_SANITIZE:-0} == 1 ]]; then
     needed | imports | exports | fortified)
       skip "sanitizer builds add their runtimes as NEEDED entries and symbols of their own"
       ;;
-    stores-and-loads)
-      skip "sanitizer instrumentation rewrites the function's stack accesses"
+    stores-and-loads | stack-probes | landing-pads)
+      skip "sanitizer instrumentation rewrites functions' prologues and stack accesses"
       ;;
   esac
 fi
@@ -116,6 +127,28 @@ case $check in
     byte_register='%([a-d]l|[a-d]h|[sd]il|r[0-9]+b)'
     expect "$1 loads a byte from memory" matches \
       "\\s(movzb|movsb)[wlq]? +$memory,|\\smovb? +$memory,$byte_register\$|\\s(cmpb|testb) .*\\(" "$code"
+    ;;
+  stack-probes | landing-pads)
+    accepted=$1
+    shift
+    [[ $accepted == 1 ]] || skip "the compiler took none of the flags this looks for (see the configure output)"
+    for function in "$@"; do
+      code=$(objdump -d --no-show-raw-insn --disassemble="$function" "$file" | sed -n "/<$function>:/,\$p") ||
+        { echo "FAIL objdump $file"; exit 1; }
+      [[ -n $code ]] || { echo "FAIL $file has no function $function"; exit 1; }
+      first=$(sed -n '2s/^ *[0-9a-f]*:\s*//p' <<<"$code")
+      case $check:$machine in
+        "stack-probes:Advanced Micro Devices X86-64")
+          expect "$function probes each page of its frame" matches '\s(or|mov)q +\$0x0,(0x[0-9a-f]+)?\(%rsp\)' "$code" ;;
+        stack-probes:AArch64)
+          expect "$function probes each page of its frame" matches '\sstr +xzr, \[sp' "$code" ;;
+        "landing-pads:Advanced Micro Devices X86-64")
+          expect "$function begins with endbr64 (found: $first)" matches '^endbr64' "$first" ;;
+        landing-pads:AArch64)
+          expect "$function begins with paciasp or bti (found: $first)" matches '^(paciasp|bti|hint\s+#(25|34|38))' "$first" ;;
+        *) skip "$check is judged on x86-64 and AArch64 only; this file is for $machine" ;;
+      esac
+    done
     ;;
   *)
     echo "unknown check $check" >&2

@@ -18,6 +18,7 @@ printf 'int main(void) { return 0; }\n' >"$work/main.c"
 printf 'int get_new_dll(void);\nint main(void) { return get_new_dll() != 0; }\n' >"$work/calls.c"
 printf 'int get_new_dll(void) { return 0; }\n' >"$work/library.c"
 printf 'int machine_endianness_type(void) { return 1; }\n' >"$work/constant.c"
+printf 'int big_frame(int i) { volatile char b[65536]; b[i] = 1; return b[0]; }\n' >"$work/big_frame.c"
 printf '#include <stdio.h>\nint main(int c, char **v) { (void)v; return printf("%%d\\n", c) < 0; }\n' >"$work/printf.c"
 build() { # NAME COMPILER-ARGS...
   local name=$1
@@ -31,6 +32,7 @@ build exec_stack "$work/main.c" -Wl,-z,execstack
 build libstub.so -shared -fPIC "$work/library.c"
 build no_plt -O2 -fno-plt "$work/calls.c" "$work/libstub.so"
 build constant -O2 -shared -fPIC "$work/constant.c"
+build unprotected.o -O2 -c -fno-stack-clash-protection -fcf-protection=none "$work/big_frame.c"
 build fortified_probe.o -O2 -D_FORTIFY_SOURCE=2 -c "$work/printf.c"
 build unfortified -O0 "$work/printf.c"
 
@@ -62,6 +64,8 @@ fails "plt-calls, a call through the GOT" bash "$check_elf" plt-calls "$work/no_
 fails "plt-calls, a function never called" bash "$check_elf" plt-calls "$program" no_such_function
 fails "stores-and-loads, a constant answer" bash "$check_elf" stores-and-loads "$work/constant" machine_endianness_type
 fails "stores-and-loads, no such function" bash "$check_elf" stores-and-loads "$probe" no_such_function
+fails "stack-probes, a big frame without probes" bash "$check_elf" stack-probes "$work/unprotected.o" 1 big_frame
+fails "landing-pads, a function without endbr64" bash "$check_elf" landing-pads "$work/unprotected.o" 1 big_frame
 if nm "$work/fortified_probe.o" | grep -q __printf_chk; then
   fails "fortified, a program that calls plain printf" bash "$check_elf" fortified "$work/unfortified" "$work/fortified_probe.o" printf
 else

@@ -6,7 +6,7 @@
 set -u
 source "$(dirname "$0")/checks.sh"
 page=$1
-command -v groff >/dev/null || skip "groff is not installed (Debian package groff-base)"
+optional groff groff-base
 warnings=$(groff -man -ww -z "$page" 2>&1)
 expect "groff -man -ww renders $(basename "$page") without warnings${warnings:+: $warnings}" equal "$warnings" ""
 name=$(basename "$page")

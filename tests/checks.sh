@@ -36,3 +36,15 @@ skip() {
   echo "skipped: $*"
   exit 77
 }
+
+# optional TOOL DEBIAN_PACKAGE: a check that needs a tool the suite does not
+# require skips without it, and says which package brings it; where the run
+# must be complete (NODECHAIN_REQUIRE_TOOLS=1, as in CI) it fails instead.
+optional() {
+  command -v "$1" >/dev/null && return 0
+  if [[ ${NODECHAIN_REQUIRE_TOOLS:-} == 1 ]]; then
+    echo "FAIL $1 is not installed (Debian package $2), and NODECHAIN_REQUIRE_TOOLS is set"
+    exit 1
+  fi
+  skip "$1 is not installed (Debian package $2)"
+}
