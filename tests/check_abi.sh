@@ -11,11 +11,11 @@ source "$(dirname "$0")/checks.sh"
 mode=$1 library=$2 baseline=$3 headers=$4
 optional abidw abigail-tools
 optional abidiff abigail-tools
-require readelf
+require "$READELF"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-readelf -S -W "$library" | grep -q '\.debug_info' ||
+"$READELF" -S -W "$library" | grep -q '\.debug_info' ||
   skip "$(basename "$library") has no debug information; the ABI is compared in builds with -g (RelWithDebInfo, Debug: the test presets)"
 
 # Only the types that the public header declares, and only defined symbols;

@@ -20,12 +20,12 @@
 #                         byte back from memory (x86-64 code)
 #   stack-probes FILE ACCEPTED FUNCTION
 #                         FUNCTION, whose frame spans many pages, touches
-#                         each page as it grows the stack (x86-64, AArch64);
+#                         each page as it grows the stack (x86, AArch64);
 #                         skipped unless ACCEPTED is 1 (the compiler took
 #                         -fstack-clash-protection)
 #   landing-pads FILE ACCEPTED FUNCTION...
 #                         each FUNCTION begins with an indirect-branch
-#                         landing pad: endbr64 (x86-64, -fcf-protection) or
+#                         landing pad: endbr64/endbr32 (x86, -fcf-protection) or
 #                         paciasp/bti (AArch64, -mbranch-protection); skipped
 #                         unless ACCEPTED is 1 (the compiler took either
 #                         flag)
@@ -45,10 +45,10 @@ if [[ ${NODECHAIN_SANITIZE:-0} == 1 ]]; then
   esac
 fi
 
-require readelf nm objdump
+require "$READELF" "$NM" "$OBJDUMP"
 [[ -f $file ]] || { echo "FAIL $file does not exist"; exit 1; }
 readelf_or_fail() { # ARGS...: readelf's output; a file it cannot read fails the check
-  readelf -W "$@" "$file" || { echo "FAIL readelf $* $file" >&2; exit 1; }
+  "$READELF" -W "$@" "$file" || { echo "FAIL readelf $* $file" >&2; exit 1; }
 }
 dynamic=$(readelf_or_fail -d) || exit 1
 machine=$(readelf_or_fail -h | sed -n 's/^ *Machine: *//p') || exit 1
@@ -56,7 +56,14 @@ machine=$(readelf_or_fail -h | sed -n 's/^ *Machine: *//p') || exit 1
 case $check in
   needed)
     actual=$(sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' <<<"$dynamic" | paste -sd ' ')
-    expect "NEEDED is '$*' (found '$actual')" equal "$actual" "$*"
+    wanted="$*"
+    # Where the stack guard is a variable of the dynamic loader (AArch64, Arm,
+    # RISC-V, MIPS, m68k), a program that reads it needs the loader too.
+    if matches '^__stack_chk_guard$' "$("$NM" -D --undefined-only "$file" | awk '{print $NF}' | sed 's/@.*//')"; then
+      interpreter=$(readelf_or_fail -l | sed -n 's/.*Requesting program interpreter: \(.*\)\]$/\1/p') || exit 1
+      [[ -n $interpreter ]] && wanted+=" ${interpreter##*/}"
+    fi
+    expect "NEEDED is '$wanted' (found '$actual')" equal "$actual" "$wanted"
     ;;
   hardened)
     headers=$(readelf_or_fail -l) || exit 1
@@ -73,19 +80,19 @@ case $check in
     expect "no immediate binding" lacks '\(BIND_NOW\)|\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*NOW' "$dynamic"
     ;;
   imports)
-    undefined=$(nm -D --undefined-only "$file" | awk '{print $NF}' | sed 's/@.*//')
+    undefined=$("$NM" -D --undefined-only "$file" | awk '{print $NF}' | sed 's/@.*//')
     for symbol in "$@"; do
       expect "imports $symbol" matches "^$symbol\$" "$undefined"
     done
     ;;
   fortified)
     probe=$1 function=$2
-    probe_calls=$(nm --undefined-only "$probe" | awk '{print $NF}') || { echo "FAIL nm $probe"; exit 1; }
+    probe_calls=$("$NM" --undefined-only "$probe" | awk '{print $NF}') || { echo "FAIL nm $probe"; exit 1; }
     if ! matches "^__${function}_chk\$" "$probe_calls"; then
       matches "^${function}\$" "$probe_calls" || { echo "FAIL the probe calls neither $function nor __${function}_chk"; exit 1; }
       skip "this compiler with these flags does not fortify $function (the probe calls plain $function)"
     fi
-    undefined=$(nm -D --undefined-only "$file" | awk '{print $NF}' | sed 's/@.*//')
+    undefined=$("$NM" -D --undefined-only "$file" | awk '{print $NF}' | sed 's/@.*//')
     expect "calls __${function}_chk, as the probe does" matches "^__${function}_chk\$" "$undefined"
     ;;
   soname)
@@ -94,7 +101,12 @@ case $check in
     ;;
   exports)
     # Name, type, binding and visibility of every defined dynamic symbol.
-    actual=$(readelf_or_fail --dyn-syms | awk '$1 ~ /^[0-9]+:$/ && $7 != "UND" && $4 != "SECTION" {print $8, $4, $5, $6}' | sort) || exit 1
+    # Without readelf's notes in brackets ("[<localentry>: 8]" on ppc64el,
+    # "[STD GPLOAD]" on Alpha), and without the ABS _GLOBAL_OFFSET_TABLE_
+    # that the HPPA linker puts in every shared object's table.
+    actual=$(readelf_or_fail --dyn-syms | sed 's/ \[[^]]*\]//' |
+      awk '$1 ~ /^[0-9]+:$/ && $7 != "UND" && $4 != "SECTION" && !($7 == "ABS" && $8 == "_GLOBAL_OFFSET_TABLE_") {print $8, $4, $5, $6}' |
+      sort) || exit 1
     wanted=$(for symbol in "$@"; do echo "$symbol FUNC GLOBAL DEFAULT"; done | sort)
     expect "exports exactly: $* (found: $(paste -sd ' ' <<<"$actual"))" equal "$actual" "$wanted"
     expect "defines no symbol versions" lacks '\(VERDEF\)' "$dynamic"
@@ -103,22 +115,50 @@ case $check in
     expect "no RPATH or RUNPATH" lacks '\((RPATH|RUNPATH)\)' "$dynamic"
     ;;
   plt-calls)
+    # The relocation of a lazily bound call, by machine.
     case $machine in
-      "Advanced Micro Devices X86-64") slot=R_X86_64_JUMP_SLOT got=R_X86_64_GLOB_DAT ;;
-      *) skip "lazily bound calls are judged on x86-64 only; this file is for $machine" ;;
+      "Advanced Micro Devices X86-64") slot=R_X86_64_JUMP_SLOT ;;
+      "Intel 80386") slot=R_386_JUMP_SLOT ;;
+      AArch64) slot=R_AARCH64_JUMP_SLOT ;;
+      ARM) slot=R_ARM_JUMP_SLOT ;;
+      RISC-V) slot=R_RISCV_JUMP_SLOT ;;
+      PowerPC) slot=R_PPC_JMP_SLOT ;;
+      PowerPC64) slot=R_PPC64_JMP_SLOT ;;
+      "IBM S/390") slot=R_390_JMP_SLOT ;;
+      "Sparc v9") slot=R_SPARC_JMP_SLOT ;;
+      MC68000) slot=R_68K_JMP_SLOT ;;
+      Alpha) slot=R_ALPHA_JMP_SLOT ;;
+      HPPA) slot=R_PARISC_IPLT ;;
+      MIPS*) slot=mips-stub ;;
+      *) skip "no rule for lazily bound calls on $machine" ;;
     esac
-    relocations=$(readelf_or_fail -r) || exit 1
-    for symbol in "$@"; do
-      if matches "$got +[0-9a-f]+ +$symbol( |$)" "$relocations" && lacks "$slot +[0-9a-f]+ +$symbol( |$)" "$relocations"; then
-        expect "$symbol bound through a PLT slot (it is called through the GOT and bound at load time: built with -fno-plt?)" false
-      else
-        expect "$symbol bound through a PLT slot ($slot)" matches "$slot +[0-9a-f]+ +$symbol( |$)" "$relocations"
-      fi
-    done
+    if [[ $slot == mips-stub ]]; then
+      # MIPS binds lazily without a relocation: the function's global GOT
+      # entry starts out holding the address of its stub in .MIPS.stubs.
+      got=$(readelf_or_fail -A) || exit 1
+      stubs=$(readelf_or_fail -S | awk '$2 == ".MIPS.stubs" {print $4, $6}') || exit 1
+      read -r stubs_start stubs_size <<<"$stubs"
+      in_stubs() { # ADDRESS
+        [[ -n $1 && -n $stubs_start ]] && ((16#$1 >= 16#$stubs_start && 16#$1 < 16#$stubs_start + 16#$stubs_size))
+      }
+      for symbol in "$@"; do
+        initial=$(awk -v name="$symbol" '$NF == name && $(NF-2) == "FUNC" && $(NF-1) == "UND" {print $3}' <<<"$got")
+        expect "$symbol bound lazily through a MIPS stub (GOT entry starts at '$initial')" in_stubs "$initial"
+      done
+    else
+      relocations=$(readelf_or_fail -r) || exit 1
+      for symbol in "$@"; do
+        if matches "_GLOB_DAT +[0-9a-f]+ +$symbol( |$)" "$relocations" && lacks "$slot +[0-9a-f]+ +$symbol( |$)" "$relocations"; then
+          expect "$symbol bound through a PLT slot (it is called through the GOT and bound at load time: built with -fno-plt?)" false
+        else
+          expect "$symbol bound through a PLT slot ($slot)" matches "$slot +[0-9a-f]+ +$symbol( |$)" "$relocations"
+        fi
+      done
+    fi
     ;;
   stores-and-loads)
     [[ $machine == "Advanced Micro Devices X86-64" ]] || skip "the disassembly is read as x86-64 code only; this file is for $machine"
-    code=$(objdump -d --no-show-raw-insn --disassemble="$1" "$file") || { echo "FAIL objdump $file"; exit 1; }
+    code=$("$OBJDUMP" -d --no-show-raw-insn --disassemble="$1" "$file") || { echo "FAIL objdump $file"; exit 1; }
     matches "<$1>:" "$code" || { echo "FAIL $file has no function $1"; exit 1; }
     expect "$1 stores to its stack frame" matches '\smov[bwlq]? +[^,]+,-?(0x[0-9a-f]+)?\(%r[sb]p\)' "$code"
     # Any instruction that reads a byte from memory: a zero or sign extending
@@ -132,21 +172,26 @@ case $check in
     accepted=$1
     shift
     [[ $accepted == 1 ]] || skip "the compiler took none of the flags this looks for (see the configure output)"
+    case $check:$machine in
+      *":Advanced Micro Devices X86-64" | *":Intel 80386" | *:AArch64) ;;
+      *) skip "$check is judged on x86 and AArch64 only; this file is for $machine" ;;
+    esac
     for function in "$@"; do
-      code=$(objdump -d --no-show-raw-insn --disassemble="$function" "$file" | sed -n "/<$function>:/,\$p") ||
+      code=$("$OBJDUMP" -d --no-show-raw-insn --disassemble="$function" "$file" | sed -n "/<$function>:/,\$p") ||
         { echo "FAIL objdump $file"; exit 1; }
       [[ -n $code ]] || { echo "FAIL $file has no function $function"; exit 1; }
       first=$(sed -n '2s/^ *[0-9a-f]*:\s*//p' <<<"$code")
       case $check:$machine in
-        "stack-probes:Advanced Micro Devices X86-64")
-          expect "$function probes each page of its frame" matches '\s(or|mov)q +\$0x0,(0x[0-9a-f]+)?\(%rsp\)' "$code" ;;
+        "stack-probes:Advanced Micro Devices X86-64" | "stack-probes:Intel 80386")
+          expect "$function probes each page of its frame" matches '\s(or|mov)[lq] +\$0x0,(0x[0-9a-f]+)?\(%[re]sp\)' "$code" ;;
         stack-probes:AArch64)
-          expect "$function probes each page of its frame" matches '\sstr +xzr, \[sp' "$code" ;;
+          expect "$function probes each page of its frame" matches '\sstr\s+xzr, *\[sp' "$code" ;;
         "landing-pads:Advanced Micro Devices X86-64")
           expect "$function begins with endbr64 (found: $first)" matches '^endbr64' "$first" ;;
+        "landing-pads:Intel 80386")
+          expect "$function begins with endbr32 (found: $first)" matches '^endbr32' "$first" ;;
         landing-pads:AArch64)
           expect "$function begins with paciasp or bti (found: $first)" matches '^(paciasp|bti|hint\s+#(25|34|38))' "$first" ;;
-        *) skip "$check is judged on x86-64 and AArch64 only; this file is for $machine" ;;
       esac
     done
     ;;

@@ -72,5 +72,5 @@ else
   echo "skipped case: fortified ($cc does not fortify printf, so there is no probe to judge by)"
 fi
 fails "a file that is not there" bash "$check_elf" needed "$work/nothing" libc.so.6
-fails "binutils missing from PATH" env PATH="$work/bin" bash "$check_elf" exports "$library" get_new_dll add_data_to_dll
+fails "binutils missing from PATH" env -u READELF -u NM -u OBJDUMP PATH="$work/bin" bash "$check_elf" exports "$library" get_new_dll add_data_to_dll
 exit $failed

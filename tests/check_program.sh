@@ -1,32 +1,31 @@
 #!/usr/bin/env bash
 # Runs one of the programs as a user would and checks the bytes it writes and
 # its exit status: plain runs, a full stdout (block and line buffered) and a
-# closed stdout; or, given ALLOCATIONS, each allocation failing in turn.
+# closed stdout; or each of its allocations failing in turn. In a cross build
+# the program runs under the emulator.
 #
-# usage: check_program.sh PROGRAM EXPECTED_STDOUT
-#        check_program.sh PROGRAM EXPECTED_STDOUT ALLOCATIONS FAILING_CALLOC_MODULE
+# usage: check_program.sh output PROGRAM EXPECTED_STDOUT LINE_BUFFERED_MODULE
+#        check_program.sh out-of-memory PROGRAM EXPECTED_STDOUT ALLOCATIONS FAILING_CALLOC_MODULE
 set -u
 source "$(dirname "$0")/checks.sh"
-program=$1 expected=$2 allocations=${3:-0} module=${4:-}
+mode=$1 program=$2 expected=$3
 name=$(basename "$program")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 : >"$work/empty"
 
-# run STDOUT_MODE COMMAND...: runs with stdout to a file, /dev/full or closed.
+# run STDOUT [NAME=VALUE...] [ARGS...]: runs the program with stdout to a
+# file, to /dev/full or closed.
 run() {
-  local mode=$1
+  local stdout=$1
   shift
-  case $mode in
-    file) "$@" >"$work/out" 2>"$work/err" ;;
-    full) "$@" >/dev/full 2>"$work/err" ;;
-    # Line buffered, as on a terminal: the failed write happens before the
-    # final flush, which then succeeds; only the stream's error flag tells.
-    full-line-buffered) stdbuf -oL "$@" >/dev/full 2>"$work/err" ;;
-    closed) "$@" >&- 2>"$work/err" ;;
+  case $stdout in
+    file) on_target "$@" >"$work/out" 2>"$work/err" ;;
+    full) on_target "$@" >/dev/full 2>"$work/err" ;;
+    closed) on_target "$@" >&- 2>"$work/err" ;;
   esac
   status=$?
-  [[ $mode == file ]] || : >"$work/out"
+  [[ $stdout == file ]] || : >"$work/out"
 }
 
 # verify LABEL STATUS STDOUT_FILE STDERR_TEXT: checks the last run.
@@ -44,36 +43,38 @@ verify() {
   fi
 }
 
-if ((allocations == 0)); then
-  run file "$program"
-  verify "no arguments" 0 "$expected" ""
-  run file "$program" one --two '' 'three four'
-  verify "arguments are ignored" 0 "$expected" ""
-  run full "$program"
-  verify "stdout on a full device" 1 "$work/empty" "$name: write error: No space left on device"
-  run full-line-buffered "$program"
-  verify "line-buffered stdout on a full device" 1 "$work/empty" "$name: write error: No space left on device"
-  run closed "$program"
-  verify "stdout closed" 1 "$work/empty" "$name: write error: Bad file descriptor"
-  exit $failed
-fi
-
-require nm
-# A program that defines calloc itself (clang links its AddressSanitizer
-# runtime into the program) resolves its calls there, before any preload.
-if nm -D --defined-only "$program" | grep -qE ' (T|W|i) calloc$'; then
-  echo "skipped: $name defines calloc itself (a sanitizer runtime linked in), so a preloaded calloc is never called"
-  exit 77
-fi
-# LD_PRELOAD splits its list at spaces, so the module goes by its bare name,
-# found through the library path, whatever directory it was built in.
-preload=(env LD_PRELOAD="$(basename "$module")"
-  LD_LIBRARY_PATH="$(dirname "$module")${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}")
-for ((nth = 1; nth <= allocations; nth++)); do
-  run file "${preload[@]}" FAILING_CALLOC_AT=$nth "$program"
-  verify "allocation $nth of $allocations fails" 1 "$work/empty" "$name: out of memory"
-done
-# One past the last: the program makes exactly that many allocations.
-run file "${preload[@]}" FAILING_CALLOC_AT=$((allocations + 1)) "$program"
-verify "allocation $((allocations + 1)) would fail, but is never made" 0 "$expected" ""
+case $mode in
+  output)
+    mapfile -t line_buffered < <(preloading "$4")
+    run file "$program"
+    verify "no arguments: $(head -n 1 "$work/out")" 0 "$expected" ""
+    run file "$program" one --two '' 'three four'
+    verify "arguments are ignored" 0 "$expected" ""
+    run full "$program"
+    verify "stdout on a full device" 1 "$work/empty" "$name: write error: No space left on device"
+    # Line buffered, as on a terminal: the failed write happens before the
+    # final flush, which then succeeds; only the stream's error flag tells.
+    run full "${line_buffered[@]}" "$program"
+    verify "line-buffered stdout on a full device" 1 "$work/empty" "$name: write error: No space left on device"
+    run closed "$program"
+    verify "stdout closed" 1 "$work/empty" "$name: write error: Bad file descriptor"
+    ;;
+  out-of-memory)
+    allocations=$4
+    mapfile -t failing_calloc < <(preloading "$5")
+    require "$NM"
+    # A program that defines calloc itself (clang links its AddressSanitizer
+    # runtime into the program) resolves its calls there, before any preload.
+    if "$NM" -D --defined-only "$program" | grep -qE ' (T|W|i) calloc$'; then
+      skip "$name defines calloc itself (a sanitizer runtime linked in), so a preloaded calloc is never called"
+    fi
+    for ((nth = 1; nth <= allocations; nth++)); do
+      run file "${failing_calloc[@]}" FAILING_CALLOC_AT=$nth "$program"
+      verify "allocation $nth of $allocations fails" 1 "$work/empty" "$name: out of memory"
+    done
+    # One past the last: the program makes exactly that many allocations.
+    run file "${failing_calloc[@]}" FAILING_CALLOC_AT=$((allocations + 1)) "$program"
+    verify "allocation $((allocations + 1)) would fail, but is never made" 0 "$expected" ""
+    ;;
+esac
 exit $failed

@@ -3,6 +3,10 @@
 # (a command substitution in the label, say) can change the result.
 failed=0
 
+# The binutils that read the build's files: the build's own (those of a cross
+# toolchain, say) when the suite names them, else those on PATH.
+READELF=${READELF:-readelf} NM=${NM:-nm} OBJDUMP=${OBJDUMP:-objdump}
+
 # expect LABEL COMMAND [ARGS...]: "ok" when the command succeeds, else "FAIL".
 expect() {
   local label=$1
@@ -47,4 +51,35 @@ optional() {
     exit 1
   fi
   skip "$1 is not installed (Debian package $2)"
+}
+
+# The emulator that runs the target's programs in a cross build
+# (NODECHAIN_EMULATOR, a command line; empty in a native build), and the
+# target's root, where its loader and libraries are (NODECHAIN_SYSROOT).
+read -ra emulator <<<"${NODECHAIN_EMULATOR:-}"
+sysroot=${NODECHAIN_SYSROOT:-}
+
+# on_target [NAME=VALUE...] PROGRAM [ARGS...]: runs a program of the target
+# with NAME=VALUE in its environment: directly, or under the emulator, which
+# is told to hand them to the guest (-E) rather than take them itself.
+on_target() {
+  local settings=() options=() setting
+  while (($#)) && [[ $1 == [A-Za-z_]*=* ]]; do
+    settings+=("$1")
+    shift
+  done
+  if ((${#emulator[@]})); then
+    for setting in "${settings[@]}"; do options+=(-E "$setting"); done
+    "${emulator[@]}" "${options[@]}" "$@"
+  else
+    env "${settings[@]}" "$@"
+  fi
+}
+
+# preloading MODULE: the settings that preload MODULE, for on_target. The
+# module goes by its bare name, found through the library path: LD_PRELOAD
+# splits its list at spaces, and a build directory may have them.
+preloading() {
+  echo "LD_PRELOAD=$(basename "$1")"
+  echo "LD_LIBRARY_PATH=$(dirname "$1")${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 }

@@ -42,5 +42,11 @@ int main(void) {
   free(list->head->next);
   free(list->head);
   free(list);
+
+  /* The layout as this target's compiler gives it, for the record. */
+  printf("layout: %d-bit %s-endian; dll_node data %zu prev %zu next %zu size %zu\n",
+         (int)(8 * sizeof(void *)), __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__ ? "big" : "little",
+         offsetof(dll_node, data), offsetof(dll_node, prev), offsetof(dll_node, next),
+         sizeof(dll_node));
   return 0;
 }
