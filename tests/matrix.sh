@@ -34,12 +34,12 @@ wait
 
 # One row per target, from its workflow's log and its ctest log.
 failed=0
-printf '%-9s %-18s %-25s %-22s %6s %6s %7s %6s\n' target "word, byte order" "data/prev/next, size" "probe says" passed failed skipped time
+printf '%-9s %-17s %-28s %-22s %6s %6s %7s %6s\n' target "word, byte order" "data/prev/next, size, align" "probe says" passed failed skipped time
 for target in "${targets[@]}"; do
   read -r status seconds <"$logs/$target.result"
   log=$logs/$target.log
   tests=build/cross-$target/Testing/Temporary/LastTest.log
-  layout=$(sed -n 's/^layout: \([0-9]*\)-bit \([a-z]*\)-endian; dll_node data \([0-9]*\) prev \([0-9]*\) next \([0-9]*\) size \([0-9]*\)$/\1-bit \2|\3\/\4\/\5, \6/p' "$tests" 2>/dev/null | head -n 1)
+  layout=$(sed -n 's/^layout: \([0-9]*\)-bit \([a-z]*\)-endian; dll_node data \([0-9]*\) prev \([0-9]*\) next \([0-9]*\) size \([0-9]*\) align \([0-9]*\)$/\1-bit \2|\3\/\4\/\5, \6, \7/p' "$tests" 2>/dev/null | head -n 1)
   probe=$(sed -n '/Test: endian_probe\.as_user/,/<end of output>/s/^ok   no arguments: //p' "$tests" 2>/dev/null | head -n 1)
   total=$(sed -n 's/.* tests failed out of \([0-9]*\)$/\1/p' "$log" | tail -n 1)
   failures=$(sed -n 's/.*, \([0-9]*\) tests failed out of .*/\1/p' "$log" | tail -n 1)
@@ -50,7 +50,7 @@ for target in "${targets[@]}"; do
   else
     result=ok
   fi
-  printf '%-9s %-18s %-25s %-22s %6s %6s %7s %5ss %s\n' "$target" "${layout%%|*}" "${layout#*|}" "${probe:-?}" \
+  printf '%-9s %-17s %-28s %-22s %6s %6s %7s %5ss %s\n' "$target" "${layout%%|*}" "${layout#*|}" "${probe:-?}" \
     "$((${total:-0} - ${failures:-0} - skipped))" "${failures:-?}" "$skipped" "$seconds" "$result"
 done
 echo "all targets: $((SECONDS - start)) s"

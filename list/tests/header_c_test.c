@@ -44,9 +44,9 @@ int main(void) {
   free(list);
 
   /* The layout as this target's compiler gives it, for the record. */
-  printf("layout: %d-bit %s-endian; dll_node data %zu prev %zu next %zu size %zu\n",
+  printf("layout: %d-bit %s-endian; dll_node data %zu prev %zu next %zu size %zu align %zu\n",
          (int)(8 * sizeof(void *)), __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__ ? "big" : "little",
          offsetof(dll_node, data), offsetof(dll_node, prev), offsetof(dll_node, next),
-         sizeof(dll_node));
+         sizeof(dll_node), _Alignof(dll_node));
   return 0;
 }
