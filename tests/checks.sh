@@ -3,8 +3,8 @@
 # (a command substitution in the label, say) can change the result.
 failed=0
 
-# The binutils that read the build's files: the build's own (those of a cross
-# toolchain, say) when the suite names them, else those on PATH.
+# The binutils that read the build's files: the target's in a cross build
+# (the suite names them), else those on PATH.
 READELF=${READELF:-readelf} NM=${NM:-nm} OBJDUMP=${OBJDUMP:-objdump}
 
 # expect LABEL COMMAND [ARGS...]: "ok" when the command succeeds, else "FAIL".
