@@ -17,13 +17,6 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 printf 'c\nb\na\n' >"$work/consumer.expected"
 
-# logged LOG COMMAND...: runs the command with its output in LOG, and shows
-# the log when it fails.
-logged() {
-  local log=$1
-  shift
-  "$@" >"$log" 2>&1 || { sed 's/^/    | /' "$log"; return 1; }
-}
 prints_consumer_lines() { # LIBDIR PROGRAM
   LD_LIBRARY_PATH=$1 "$2" | cmp -s - "$work/consumer.expected"
 }

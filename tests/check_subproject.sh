@@ -12,11 +12,6 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 build=$work/parent
 
-logged() { # LOG COMMAND...: runs the command, showing its output when it fails
-  local log=$1
-  shift
-  "$@" >"$log" 2>&1 || { sed 's/^/    | /' "$log"; return 1; }
-}
 configure_and_build() {
   "$cmake" -S "$source/tests/consumers/subproject" -B "$build" -G "$generator" \
     -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" -DEMBED_WITH="$way" \

@@ -19,6 +19,14 @@ expect() {
   fi
 }
 
+# logged LOG COMMAND...: runs the command with its output in LOG, and shows
+# the log when it fails.
+logged() {
+  local log=$1
+  shift
+  "$@" >"$log" 2>&1 || { sed 's/^/    | /' "$log"; return 1; }
+}
+
 # Conditions for expect.
 equal() { [[ $1 == "$2" ]]; }
 matches() { grep -qE -- "$1" <<<"$2"; }   # matches PATTERN TEXT
