@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# The library's exports against the Debian symbols file that libnodechain1
+# ships (packaging/libnodechain1.symbols): dpkg-gensymbols -c4 fails when a
+# symbol, or the library itself, has appeared or gone, and shows the
+# difference. Then the same check on libraries and symbols files made to be
+# wrong: each must fail.
+#
+# usage: check_symbols.sh check LIBRARY SYMBOLS_FILE VERSION
+#        check_symbols.sh can-fail C_COMPILER SYMBOLS_FILE VERSION
+# VERSION is the Debian version libnodechain1 is built as (1.0.0-1):
+# dpkg-gensymbols counts a symbol as gone only when it is listed with a
+# lower version than that.
+set -u
+source "$(dirname "$0")/checks.sh"
+mode=$1
+shift
+
+# A missing tool skips the check, or fails it with NODECHAIN_REQUIRE_PACKAGING=1
+# (like NODECHAIN_REQUIRE_TOOLS=1 for every check).
+for pair in dpkg-gensymbols=dpkg-dev "$OBJDUMP=binutils"; do
+  if [[ ${NODECHAIN_REQUIRE_PACKAGING:-} == 1 ]] && ! command -v "${pair%%=*}" >/dev/null; then
+    echo "FAIL ${pair%%=*} is not installed (Debian package ${pair#*=}), and NODECHAIN_REQUIRE_PACKAGING is set"
+    exit 1
+  fi
+  optional "${pair%%=*}" "${pair#*=}"
+done
+# dpkg-gensymbols reads the library with the objdump of its host
+# architecture: the target's in a cross build (OBJDUMP, set by the suite).
+triplet=$(basename "$OBJDUMP")
+triplet=${triplet%objdump}
+if [[ -n ${triplet%-} ]]; then
+  DEB_HOST_ARCH=$(dpkg-architecture -t"${triplet%-}" -qDEB_HOST_ARCH 2>/dev/null) ||
+    { echo "FAIL no Debian architecture for ${triplet%-}"; exit 1; }
+  export DEB_HOST_ARCH
+fi
+
+case $mode in
+  check)
+    library=$1 symbols=$2 version=$3
+    if [[ ${NODECHAIN_SANITIZE:-0} == 1 ]]; then
+      skip "sanitizer builds export symbols of their own"
+    fi
+    [[ -f $library ]] || { echo "FAIL $library does not exist"; exit 1; }
+    [[ -f $symbols ]] || { echo "FAIL $symbols does not exist"; exit 1; }
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    # -e takes a pattern, so the library is given by a path without spaces.
+    ln -s "$(realpath "$library")" "$work/library.so"
+    symbols=$(realpath "$symbols")
+    package=$(head -n 1 "$symbols" | cut -d ' ' -f 2)
+    # Run in $work: dpkg-gensymbols looks for debian/ in its directory.
+    if (cd "$work" && dpkg-gensymbols -p"$package" -v"$version" -e"$work/library.so" -I"$symbols" \
+      -O"$work/generated" -c4) >"$work/out" 2>&1; then
+      echo "ok   $(basename "$library") exports exactly what $(basename "$symbols") lists"
+    else
+      echo "FAIL $(basename "$library") and $(basename "$symbols") differ:"
+      sed 's/^/    | /' "$work/out"
+      exit 1
+    fi
+    ;;
+  can-fail)
+    cc=$1 symbols=$2 version=$3
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+    unset NODECHAIN_SANITIZE
+    # Stand-ins for libnodechain.so.1: the right exports, one too many, one
+    # too few, and the right exports under another SONAME.
+    cat >"$work/library.c" <<'EOF'
+#define EXPORT __attribute__((visibility("default")))
+#ifndef LACK_ADD
+EXPORT int add_data_to_dll(void *list, void *data) { return list && data ? 0 : -1; }
+#endif
+EXPORT void *get_new_dll(void) { return 0; }
+#ifdef EXTRA
+EXPORT int EXTRA(void) { return 0; }
+#endif
+EOF
+    build() { # NAME SONAME COMPILER-ARGS...
+      local name=$1 soname=$2
+      shift 2
+      "$cc" -shared -fPIC -fvisibility=hidden -Wl,-soname,"$soname" "$@" "$work/library.c" -o "$work/$name" \
+        2>"$work/$name.log" || { cat "$work/$name.log"; echo "FAIL cannot build fixture $name"; exit 1; }
+    }
+    build right.so libnodechain.so.1
+    build extra_export.so libnodechain.so.1 -DEXTRA=dll_length
+    build lacks_add.so libnodechain.so.1 -DLACK_ADD
+    build other_soname.so libnodechain.so.2
+    { cat "$symbols"; echo " dll_length@Base ${version%-*}"; } >"$work/third_symbol.symbols"
+
+    # A PATH with the shell's tools but without dpkg-gensymbols.
+    mkdir "$work/bin"
+    for tool in bash sed grep cut head cat basename dirname mktemp realpath ln rm objdump; do
+      ln -s "$(command -v "$tool")" "$work/bin/$tool"
+    done
+
+    status_of() { # COMMAND...: the command's status, its first verdict kept for the label
+      "$@" >"$work/out" 2>&1
+      status=$?
+      verdict=$(grep -m1 -E '^(ok|FAIL|skipped)' "$work/out")
+    }
+    fails() { # LABEL COMMAND...: the command must end with status 1
+      local label=$1
+      shift
+      status_of "$@"
+      expect "$label fails (status $status): $verdict" equal "$status" 1
+    }
+    this=$0
+    status_of bash "$this" check "$work/right.so" "$symbols" "$version"
+    expect "the right exports pass (status $status)" equal "$status" 0
+    fails "a symbols file with a third symbol" bash "$this" check "$work/right.so" "$work/third_symbol.symbols" "$version"
+    fails "a library with an extra export" bash "$this" check "$work/extra_export.so" "$symbols" "$version"
+    fails "a library without add_data_to_dll" bash "$this" check "$work/lacks_add.so" "$symbols" "$version"
+    fails "a library with another SONAME" bash "$this" check "$work/other_soname.so" "$symbols" "$version"
+    fails "a library that is not there" bash "$this" check "$work/nothing.so" "$symbols" "$version"
+    without() { # REQUIRE_PACKAGING REQUIRE_TOOLS: the check with a PATH that lacks dpkg-gensymbols
+      env PATH="$work/bin" NODECHAIN_REQUIRE_PACKAGING="$1" NODECHAIN_REQUIRE_TOOLS="$2" \
+        bash "$this" check "$work/right.so" "$symbols" "$version"
+    }
+    fails "dpkg-gensymbols missing, NODECHAIN_REQUIRE_PACKAGING=1" without 1 ''
+    fails "dpkg-gensymbols missing, NODECHAIN_REQUIRE_TOOLS=1" without '' 1
+    status_of without '' ''
+    expect "dpkg-gensymbols missing otherwise skips (status $status): $verdict" equal "$status" 77
+    # Show what the check prints when it fails.
+    bash "$this" check "$work/extra_export.so" "$symbols" "$version"
+    exit $failed
+    ;;
+esac
