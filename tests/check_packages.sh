@@ -16,23 +16,17 @@
 #          checks copies of those packages, each changed to be wrong in one
 #          way: every one must fail, for that reason
 # VERSION is the Debian version of the packages, 1.0.0-1. A missing tool
-# skips the check, unless NODECHAIN_REQUIRE_PACKAGING=1 or
-# NODECHAIN_REQUIRE_TOOLS=1 is set; then it fails.
+# skips the check, unless NODECHAIN_REQUIRE_TOOLS=1 is set; then it fails.
 set -u -o pipefail
 source "$(dirname "$0")/checks.sh"
 mode=$1 source=$2 dir=$3
 shift 3
 
-# needs TOOL=DEBIAN_PACKAGE...: each tool, or a skip that names its package;
-# NODECHAIN_REQUIRE_PACKAGING=1 (like NODECHAIN_REQUIRE_TOOLS=1 for every
-# check) makes a missing one fail the check.
+# needs TOOL=DEBIAN_PACKAGE...: each tool, or a skip that names its package
+# (a failure with NODECHAIN_REQUIRE_TOOLS=1).
 needs() {
   local pair
   for pair in "$@"; do
-    if [[ ${NODECHAIN_REQUIRE_PACKAGING:-} == 1 ]] && ! command -v "${pair%%=*}" >/dev/null; then
-      echo "FAIL ${pair%%=*} is not installed (Debian package ${pair#*=}), and NODECHAIN_REQUIRE_PACKAGING is set"
-      exit 1
-    fi
     optional "${pair%%=*}" "${pair#*=}"
   done
 }
@@ -119,16 +113,11 @@ can_fail() {
   for tool in bash dirname dpkg-deb dpkg-architecture; do
     ln -s "$(command -v "$tool")" "$work/bin/$tool"
   done
-  PATH=$work/bin NODECHAIN_REQUIRE_TOOLS='' NODECHAIN_REQUIRE_PACKAGING=1 bash "$0" check "$source" "$dir" "$version" \
+  PATH=$work/bin NODECHAIN_REQUIRE_TOOLS='' bash "$0" check "$source" "$dir" "$version" \
     >"$work/out" 2>&1
   status=$?
-  expect "lintian missing, NODECHAIN_REQUIRE_PACKAGING=1: fails (status $status): $(head -n 1 "$work/out")" \
-    equal "$status" 1
-  PATH=$work/bin NODECHAIN_REQUIRE_TOOLS='' NODECHAIN_REQUIRE_PACKAGING='' bash "$0" check "$source" "$dir" "$version" \
-    >"$work/out" 2>&1
-  status=$?
-  expect "lintian missing otherwise: skips (status $status): $(head -n 1 "$work/out")" equal "$status" 77
-  PATH=$work/bin NODECHAIN_REQUIRE_TOOLS=1 NODECHAIN_REQUIRE_PACKAGING='' bash "$0" check "$source" "$dir" "$version" \
+  expect "lintian missing: skips (status $status): $(head -n 1 "$work/out")" equal "$status" 77
+  PATH=$work/bin NODECHAIN_REQUIRE_TOOLS=1 bash "$0" check "$source" "$dir" "$version" \
     >"$work/out" 2>&1
   status=$?
   expect "lintian missing, NODECHAIN_REQUIRE_TOOLS=1: fails (status $status): $(head -n 1 "$work/out")" \

@@ -15,15 +15,9 @@ source "$(dirname "$0")/checks.sh"
 mode=$1
 shift
 
-# A missing tool skips the check, or fails it with NODECHAIN_REQUIRE_PACKAGING=1
-# (like NODECHAIN_REQUIRE_TOOLS=1 for every check).
-for pair in dpkg-gensymbols=dpkg-dev "$OBJDUMP=binutils"; do
-  if [[ ${NODECHAIN_REQUIRE_PACKAGING:-} == 1 ]] && ! command -v "${pair%%=*}" >/dev/null; then
-    echo "FAIL ${pair%%=*} is not installed (Debian package ${pair#*=}), and NODECHAIN_REQUIRE_PACKAGING is set"
-    exit 1
-  fi
-  optional "${pair%%=*}" "${pair#*=}"
-done
+# A missing tool skips the check, or fails it with NODECHAIN_REQUIRE_TOOLS=1.
+optional dpkg-gensymbols dpkg-dev
+optional "$OBJDUMP" binutils
 # dpkg-gensymbols reads the library with the objdump of its host
 # architecture: the target's in a cross build (OBJDUMP, set by the suite).
 triplet=$(basename "$OBJDUMP")
@@ -112,13 +106,11 @@ EOF
     fails "a library without add_data_to_dll" bash "$this" check "$work/lacks_add.so" "$symbols" "$version"
     fails "a library with another SONAME" bash "$this" check "$work/other_soname.so" "$symbols" "$version"
     fails "a library that is not there" bash "$this" check "$work/nothing.so" "$symbols" "$version"
-    without() { # REQUIRE_PACKAGING REQUIRE_TOOLS: the check with a PATH that lacks dpkg-gensymbols
-      env PATH="$work/bin" NODECHAIN_REQUIRE_PACKAGING="$1" NODECHAIN_REQUIRE_TOOLS="$2" \
-        bash "$this" check "$work/right.so" "$symbols" "$version"
+    without() { # REQUIRE_TOOLS: the check with a PATH that lacks dpkg-gensymbols
+      env PATH="$work/bin" NODECHAIN_REQUIRE_TOOLS="$1" bash "$this" check "$work/right.so" "$symbols" "$version"
     }
-    fails "dpkg-gensymbols missing, NODECHAIN_REQUIRE_PACKAGING=1" without 1 ''
-    fails "dpkg-gensymbols missing, NODECHAIN_REQUIRE_TOOLS=1" without '' 1
-    status_of without '' ''
+    fails "dpkg-gensymbols missing, NODECHAIN_REQUIRE_TOOLS=1" without 1
+    status_of without ''
     expect "dpkg-gensymbols missing otherwise skips (status $status): $verdict" equal "$status" 77
     # Show what the check prints when it fails.
     bash "$this" check "$work/extra_export.so" "$symbols" "$version"
