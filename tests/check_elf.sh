@@ -50,6 +50,9 @@ require "$READELF" "$NM" "$OBJDUMP"
 readelf_or_fail() { # ARGS...: readelf's output; a file it cannot read fails the check
   "$READELF" -W "$@" "$file" || { echo "FAIL readelf $* $file" >&2; exit 1; }
 }
+imported() { # the undefined dynamic symbols of FILE, without versions
+  "$NM" -D --undefined-only "$file" | awk '{print $NF}' | sed 's/@.*//'
+}
 dynamic=$(readelf_or_fail -d) || exit 1
 machine=$(readelf_or_fail -h | sed -n 's/^ *Machine: *//p') || exit 1
 
@@ -59,7 +62,7 @@ case $check in
     wanted="$*"
     # Where the stack guard is a variable of the dynamic loader (AArch64, Arm,
     # RISC-V, MIPS, m68k), a program that reads it needs the loader too.
-    if matches '^__stack_chk_guard$' "$("$NM" -D --undefined-only "$file" | awk '{print $NF}' | sed 's/@.*//')"; then
+    if matches '^__stack_chk_guard$' "$(imported)"; then
       interpreter=$(readelf_or_fail -l | sed -n 's/.*Requesting program interpreter: \(.*\)\]$/\1/p') || exit 1
       [[ -n $interpreter ]] && wanted+=" ${interpreter##*/}"
     fi
@@ -80,7 +83,7 @@ case $check in
     expect "no immediate binding" lacks '\(BIND_NOW\)|\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*NOW' "$dynamic"
     ;;
   imports)
-    undefined=$("$NM" -D --undefined-only "$file" | awk '{print $NF}' | sed 's/@.*//')
+    undefined=$(imported) || { echo "FAIL nm -D $file"; exit 1; }
     for symbol in "$@"; do
       expect "imports $symbol" matches "^$symbol\$" "$undefined"
     done
@@ -92,7 +95,7 @@ case $check in
       matches "^${function}\$" "$probe_calls" || { echo "FAIL the probe calls neither $function nor __${function}_chk"; exit 1; }
       skip "this compiler with these flags does not fortify $function (the probe calls plain $function)"
     fi
-    undefined=$("$NM" -D --undefined-only "$file" | awk '{print $NF}' | sed 's/@.*//')
+    undefined=$(imported) || { echo "FAIL nm -D $file"; exit 1; }
     expect "calls __${function}_chk, as the probe does" matches "^__${function}_chk\$" "$undefined"
     ;;
   soname)
