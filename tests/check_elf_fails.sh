@@ -42,15 +42,6 @@ for tool in bash sed grep awk sort paste cat dirname mktemp rm; do
   ln -s "$(command -v "$tool")" "$work/bin/$tool"
 done
 
-# fails LABEL COMMAND...: the command must end with status 1.
-fails() {
-  local label=$1 status
-  shift
-  "$@" >"$work/out" 2>&1
-  status=$?
-  expect "$label fails (status $status): $(grep -m1 -E '^(FAIL|skipped)' "$work/out")" equal "$status" 1
-}
-
 fails "needed, a library missing from the list" bash "$check_elf" needed "$program" libc.so.6
 fails "exports, a name too many" bash "$check_elf" exports "$library" get_new_dll add_data_to_dll only_this_one
 fails "exports, a name too few" bash "$check_elf" exports "$library" get_new_dll

@@ -92,12 +92,6 @@ EOF
       status=$?
       verdict=$(grep -m1 -E '^(ok|FAIL|skipped)' "$work/out")
     }
-    fails() { # LABEL COMMAND...: the command must end with status 1
-      local label=$1
-      shift
-      status_of "$@"
-      expect "$label fails (status $status): $verdict" equal "$status" 1
-    }
     this=$0
     status_of bash "$this" check "$work/right.so" "$symbols" "$version"
     expect "the right exports pass (status $status)" equal "$status" 0
@@ -112,8 +106,6 @@ EOF
     fails "dpkg-gensymbols missing, NODECHAIN_REQUIRE_TOOLS=1" without 1
     status_of without ''
     expect "dpkg-gensymbols missing otherwise skips (status $status): $verdict" equal "$status" 77
-    # Show what the check prints when it fails.
-    bash "$this" check "$work/extra_export.so" "$symbols" "$version"
     exit $failed
     ;;
 esac

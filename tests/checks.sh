@@ -27,6 +27,17 @@ logged() {
   "$@" >"$log" 2>&1 || { sed 's/^/    | /' "$log"; return 1; }
 }
 
+# fails LABEL COMMAND...: for the checks of the checks; the command, a check
+# run on a wrong input, must end with status 1. The verdict shows its first
+# FAIL or skip line.
+fails() {
+  local label=$1 out status
+  shift
+  out=$("$@" 2>&1)
+  status=$?
+  expect "$label fails (status $status): $(grep -m1 -E '^(FAIL|skipped)' <<<"$out")" equal "$status" 1
+}
+
 # Conditions for expect.
 equal() { [[ $1 == "$2" ]]; }
 matches() { grep -qE -- "$1" <<<"$2"; }   # matches PATTERN TEXT
