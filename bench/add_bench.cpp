@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The nodechain developers
+//
+// SPDX-License-Identifier: MIT
+
 // Cost of adding items at the front of a list: add_data_to_dll compiled in and
 // through libnodechain, against the floor (one calloc per item and the link
 // stores) and the containers a user would pick instead.

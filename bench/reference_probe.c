@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The nodechain developers
+//
+// SPDX-License-Identifier: MIT
+
 /* The floor for a whole run of endian_probe: one line, one call, one check. */
 #include <stdio.h>
 

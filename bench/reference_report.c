@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The nodechain developers
+//
+// SPDX-License-Identifier: MIT
+
 /* The floor for a whole run of person_db: the same nine lines, printed with
  * the same printf calls, and the same check that they were written. */
 #include <stdio.h>

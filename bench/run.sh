@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The nodechain developers
+#
+# SPDX-License-Identifier: MIT
+
 # Measures list additions and whole program runs, and prints one table.
 #   time:          Google Benchmark, median of 10 repetitions, with the spread
 #   instructions:  valgrind's callgrind, repeatable on a busy machine
@@ -20,11 +25,11 @@ callgrind() { # COMMAND... -> instructions executed (with any --toggle-collect g
   while [[ $1 == --* ]]; do options+=("$1"); shift; done
   valgrind --tool=callgrind "${options[@]}" --callgrind-out-file="$work/callgrind.out" "$@" \
     >/dev/null 2>"$work/valgrind.log" || { cat "$work/valgrind.log" >&2; exit 1; }
-  sed -n 's/^summary: //p; s/^totals: //p' "$work/callgrind.out" | head -n 1
+  awk '/^(summary|totals): / { print $2; exit }' "$work/callgrind.out"
 }
 
-echo "Machine: $(nproc) cores, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1);" \
-  "$(c++ --version | head -n 1); $(date -u +%Y-%m-%d)"
+echo "Machine: $(nproc) cores, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | sed -n 1p);" \
+  "$(c++ --version | sed -n 1p); $(date -u +%Y-%m-%d)"
 echo "Timing every method (about two minutes)..."
 "$build/bench/add_bench" --benchmark_repetitions=10 --benchmark_min_time=0.2 \
   --benchmark_report_aggregates_only=true >"$work/times"

@@ -1,8 +1,14 @@
+# SPDX-FileCopyrightText: 2026 The nodechain developers
+#
+# SPDX-License-Identifier: MIT
+
 # Flags of the project's own targets, applied per target so that a parent
 # project that embeds the library gets no targets or flags of ours:
 #   nodechain_target_warnings(TARGET)  the warning set, for every target;
-#   nodechain_deliverable(TARGET)      what the shipped programs and library
-#                                      are built and linked with.
+#   nodechain_deliverable(TARGET [LAZY]) what the shipped programs and
+#                                      library are built and linked with;
+#                                      LAZY for the one program whose calls
+#                                      into libnodechain bind at first call.
 
 include(CheckCSourceCompiles)
 include(CheckCompilerFlag)
@@ -22,8 +28,8 @@ if(NODECHAIN_HAS_DYNAMIC_OBJECT_SIZE)
 else()
   set(nodechain_fortify_level 2)
 endif()
-# Calls into libnodechain go through the PLT, bound lazily; -fplt undoes a
-# -fno-plt among the user's or a distribution's flags.
+# person_db_shared's calls into libnodechain go through the PLT, bound
+# lazily; -fplt undoes a -fno-plt among the user's or a distribution's flags.
 check_compiler_flag(C -fplt NODECHAIN_HAS_FPLT)
 
 # nodechain_accepted_flags(OUT KIND FLAG...): the flags that both compilers
@@ -54,8 +60,8 @@ function(nodechain_accepted_flags out kind)
   set(${out} "${accepted}" PARENT_SCOPE)
 endfunction()
 
-# The protections of the OpenSSF compiler-hardening guide that keep lazy
-# binding (so no -z now). Some exist only on some targets (-fcf-protection
+# The protections of the OpenSSF compiler-hardening guide (-z now is given
+# per target below). Some exist only on some targets (-fcf-protection
 # on x86, -mbranch-protection on arm64) or compilers; the checks keep those
 # this toolchain has.
 set(nodechain_hardening_wanted
@@ -78,34 +84,63 @@ if(PROJECT_IS_TOP_LEVEL)
   message(STATUS "Hardening without (the toolchain does not take them): ${without}")
 endif()
 
+# Built on its own, the project's debug information names no path of the
+# machine it was built on (DW_AT_comp_dir, the line tables' directories):
+# builds in different places give the same bytes and build-id. Embedded, the
+# parent's flags decide.
+check_compiler_flag(C -ffile-prefix-map=/source=. NODECHAIN_HAS_FILE_PREFIX_MAP)
+if(PROJECT_IS_TOP_LEVEL AND NODECHAIN_HAS_FILE_PREFIX_MAP)
+  set(nodechain_prefix_maps -ffile-prefix-map=${PROJECT_BINARY_DIR}=build -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.)
+  add_compile_options(${nodechain_prefix_maps})
+  # Under link-time optimisation the code, and its debug information, is
+  # generated when linking.
+  add_link_options(${nodechain_prefix_maps})
+endif()
+
 function(nodechain_target_warnings target)
   target_compile_options(${target} PRIVATE
-    -Wall -Wextra -Wpedantic -Wconversion -Wshadow -Wsign-conversion ${nodechain_format_warnings}
-    $<$<BOOL:${NODECHAIN_WARNINGS_AS_ERRORS}>:-Werror>)
+    -Wall -Wextra -Wpedantic -Wconversion -Wshadow -Wsign-conversion ${nodechain_format_warnings})
 endfunction()
 
 function(nodechain_deliverable target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg LAZY "" "")
   nodechain_target_warnings(${target})
   target_compile_options(${target} PRIVATE
     ${nodechain_hardening}
-    $<$<BOOL:${NODECHAIN_HAS_FPLT}>:-fplt>
     # The deliverables use nothing of the C++ runtime.
     $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti>
     # Replaces whatever level the compiler or the flags preset.
     -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=${nodechain_fortify_level})
   target_link_options(${target} PRIVATE
     ${nodechain_link_hardening}
-    # CMake still puts -lstdc++ -lm on a C++ target's link line; with
+    # The C++ driver still names libstdc++ and libm on the link line; with
     # --as-needed the linker records only the libraries actually used.
     LINKER:--as-needed
     LINKER:-z,relro
-    LINKER:-z,noexecstack
-    # Lazy binding is part of how the shared build works; override any
-    # distribution default of -z now.
-    LINKER:-z,lazy)
-  # The C driver adds no C++ runtime of its own to the link.
-  set_target_properties(${target} PROPERTIES LINKER_LANGUAGE C)
+    LINKER:-z,noexecstack)
+  if(arg_LAZY)
+    # Binding at first call is how person_db_shared takes its two list
+    # calls; this overrides a distribution's -z now for this program only.
+    target_compile_options(${target} PRIVATE $<$<BOOL:${NODECHAIN_HAS_FPLT}>:-fplt>)
+    target_link_options(${target} PRIVATE LINKER:-z,lazy)
+  else()
+    # Everything else binds at load time, so the GOT is read-only too (full
+    # RELRO).
+    target_link_options(${target} PRIVATE LINKER:-z,now)
+  endif()
 endfunction()
+
+# nodechain_cxx20(): the programs, tests and benchmarks of the calling
+# directory (and those below it) are C++20, their C sources C11. The
+# library's one source asks for no more than it needs (list/).
+macro(nodechain_cxx20)
+  set(CMAKE_CXX_STANDARD 20)
+  set(CMAKE_CXX_STANDARD_REQUIRED ON)
+  set(CMAKE_CXX_EXTENSIONS OFF)
+  set(CMAKE_C_STANDARD 11)
+  set(CMAKE_C_STANDARD_REQUIRED ON)
+  set(CMAKE_C_EXTENSIONS OFF)
+endmacro()
 
 if(NODECHAIN_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)

@@ -1,18 +1,28 @@
-# Install rules of the library: the shared library and its links, the header
-# as include/nodechain/dll.h, a CMake package (nodechain::nodechain), a
-# pkg-config file and the manual pages of section 3. Included from list/ when
+# SPDX-FileCopyrightText: 2026 The nodechain developers
+#
+# SPDX-License-Identifier: MIT
+
+# Every install rule of the project: the shared library and its links, the
+# header as include/nodechain/dll.h, a CMake package (nodechain::nodechain),
+# a pkg-config file and the manual pages of section 3; and the programs with
+# their pages, where they are built. Included from the top level when
 # NODECHAIN_INSTALL is on. Components, as a distribution splits a shared
-# library: nodechain_runtime (what programs load) and nodechain_development
-# (what a build against it needs).
+# library: nodechain_runtime (what programs load), nodechain_development
+# (what a build against it needs) and nodechain_programs.
 include(CMakePackageConfigHelpers)
 
 set(nodechain_package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/nodechain)
-install(TARGETS nodechain EXPORT nodechainTargets
+set(nodechain_static_targets "")
+if(TARGET nodechain_static)
+  set(nodechain_static_targets nodechain_static)
+endif()
+install(TARGETS nodechain ${nodechain_static_targets} EXPORT nodechainTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
     COMPONENT nodechain_runtime
-    NAMELINK_COMPONENT nodechain_development)
-install(FILES ${PROJECT_SOURCE_DIR}/list/nodechain/dll.h
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/nodechain COMPONENT nodechain_development)
+    NAMELINK_COMPONENT nodechain_development
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT nodechain_development
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT nodechain_runtime
+  FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT nodechain_development)
 install(FILES ${PROJECT_SOURCE_DIR}/man/nodechain.3 ${PROJECT_SOURCE_DIR}/man/get_new_dll.3
   ${PROJECT_SOURCE_DIR}/man/add_data_to_dll.3
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT nodechain_development)
@@ -26,19 +36,33 @@ install(FILES ${PROJECT_BINARY_DIR}/nodechainConfig.cmake
   ${PROJECT_BINARY_DIR}/nodechainConfigVersion.cmake DESTINATION ${nodechain_package_dir}
   COMPONENT nodechain_development)
 
-# With relative install directories the .pc file finds the prefix from its own
-# place, so an installed tree can move. Absolute ones (a distribution's
-# /usr/lib64, say) are written as they are.
-if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}" OR IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
-  set(pc_prefix "${CMAKE_INSTALL_PREFIX}")
-  set(pc_libdir "${CMAKE_INSTALL_FULL_LIBDIR}")
-  set(pc_includedir "${CMAKE_INSTALL_FULL_INCLUDEDIR}")
-else()
-  file(RELATIVE_PATH pc_prefix_from_pcdir /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
-  set(pc_prefix "\${pcfiledir}/${pc_prefix_from_pcdir}")
-  set(pc_libdir "\${prefix}/${CMAKE_INSTALL_LIBDIR}")
-  set(pc_includedir "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
-endif()
-configure_file(${PROJECT_SOURCE_DIR}/cmake/nodechain.pc.in ${PROJECT_BINARY_DIR}/nodechain.pc @ONLY)
+# The .pc file names the prefix installed to, found when installing (a
+# `cmake --install --prefix` may differ from the configured one), and the
+# directories below it: pkgconf recognises the system's own (/usr/include,
+# /usr/lib/<multiarch>) and leaves them out of what it prints. A tree moved
+# elsewhere is found again with `pkg-config --define-prefix`. Spaces in
+# paths are escaped, as pkg-config reads them.
+function(nodechain_pc_dir out dir)
+  if(IS_ABSOLUTE "${dir}")
+    string(REPLACE " " "\\ " dir "${dir}")
+    set(${out} "${dir}" PARENT_SCOPE)
+  else()
+    set(${out} "\${prefix}/${dir}" PARENT_SCOPE)
+  endif()
+endfunction()
+nodechain_pc_dir(pc_libdir "${CMAKE_INSTALL_LIBDIR}")
+nodechain_pc_dir(pc_includedir "${CMAKE_INSTALL_INCLUDEDIR}")
+set(pc_prefix "@NODECHAIN_PC_PREFIX@") # filled in at install time
+configure_file(${PROJECT_SOURCE_DIR}/cmake/nodechain.pc.in ${PROJECT_BINARY_DIR}/nodechain.pc.in @ONLY)
+install(CODE "set(nodechain_pc_template [[${PROJECT_BINARY_DIR}/nodechain.pc.in]])
+set(nodechain_pc_output [[${PROJECT_BINARY_DIR}/nodechain.pc]])" COMPONENT nodechain_development)
+install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/NodechainPkgConfig.cmake COMPONENT nodechain_development)
 install(FILES ${PROJECT_BINARY_DIR}/nodechain.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
   COMPONENT nodechain_development)
+
+if(TARGET person_db)
+  install(TARGETS person_db person_db_shared endian_probe RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+    COMPONENT nodechain_programs)
+  install(FILES ${PROJECT_SOURCE_DIR}/man/person_db.1 ${PROJECT_SOURCE_DIR}/man/person_db_shared.1
+    ${PROJECT_SOURCE_DIR}/man/endian_probe.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT nodechain_programs)
+endif()

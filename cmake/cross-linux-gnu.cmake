@@ -1,42 +1,30 @@
-# Cross build for one Linux target with Debian's cross compiler
-# (g++-TRIPLET), its sysroot /usr/TRIPLET, and qemu-user to run what is
-# built: ctest runs every program of the target under the emulator.
+# SPDX-FileCopyrightText: 2026 The nodechain developers
 #
-#   cmake --toolchain cmake/cross-linux-gnu.cmake -DNODECHAIN_CROSS_TRIPLET=aarch64-linux-gnu
+# SPDX-License-Identifier: MIT
+
+# Cross build for one Linux target of cmake/cross-targets.txt with Debian's
+# cross compiler (g++-TRIPLET), its sysroot /usr/TRIPLET, and qemu-user to
+# run what is built: ctest runs every program of the target under the
+# emulator.
 #
-# The cross-<architecture> presets set the triplet. CMake reads this file
-# again for each compile check, which gets the triplet through
+#   cmake --toolchain cmake/cross-linux-gnu.cmake -DNODECHAIN_CROSS_TARGET=arm64
+#
+# NODECHAIN_CROSS_TARGET is the target's architecture, or the name of its
+# cross-<architecture> preset, which is what the presets pass. CMake reads
+# this file again for each compile check, which gets the target through
 # CMAKE_TRY_COMPILE_PLATFORM_VARIABLES.
 
-# triplet, then the qemu-user program that runs its code.
-set(nodechain_cross_emulators
-  i686-linux-gnu qemu-i386
-  arm-linux-gnueabihf qemu-arm
-  aarch64-linux-gnu qemu-aarch64
-  riscv64-linux-gnu qemu-riscv64
-  powerpc64le-linux-gnu qemu-ppc64le
-  powerpc64-linux-gnu qemu-ppc64
-  powerpc-linux-gnu qemu-ppc
-  mips-linux-gnu qemu-mips
-  mipsel-linux-gnu qemu-mipsel
-  mips64el-linux-gnuabi64 qemu-mips64el
-  sparc64-linux-gnu qemu-sparc64
-  m68k-linux-gnu qemu-m68k
-  s390x-linux-gnu qemu-s390x
-  alpha-linux-gnu qemu-alpha
-  hppa-linux-gnu qemu-hppa)
+include(${CMAKE_CURRENT_LIST_DIR}/CrossTargets.cmake)
+nodechain_read_cross_targets(${CMAKE_CURRENT_LIST_DIR}/cross-targets.txt)
 
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES NODECHAIN_CROSS_TRIPLET)
-set(emulator "")
-while(nodechain_cross_emulators)
-  list(POP_FRONT nodechain_cross_emulators triplet qemu)
-  if(triplet STREQUAL "${NODECHAIN_CROSS_TRIPLET}")
-    set(emulator ${qemu})
-  endif()
-endwhile()
-if(NOT emulator)
-  message(FATAL_ERROR "Set NODECHAIN_CROSS_TRIPLET to one of the triplets in ${CMAKE_CURRENT_LIST_FILE}")
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES NODECHAIN_CROSS_TARGET)
+string(REGEX REPLACE "^cross-" "" nodechain_cross_arch "${NODECHAIN_CROSS_TARGET}")
+if(NOT nodechain_cross_arch IN_LIST nodechain_cross_architectures)
+  list(JOIN nodechain_cross_architectures ", " nodechain_cross_known)
+  message(FATAL_ERROR "NODECHAIN_CROSS_TARGET is \"${NODECHAIN_CROSS_TARGET}\"; "
+    "set it to one of the architectures of ${CMAKE_CURRENT_LIST_DIR}/cross-targets.txt: ${nodechain_cross_known}")
 endif()
+set(NODECHAIN_CROSS_TRIPLET ${nodechain_cross_${nodechain_cross_arch}_triplet})
 
 set(CMAKE_SYSTEM_NAME Linux)
 string(REGEX REPLACE "-.*" "" CMAKE_SYSTEM_PROCESSOR "${NODECHAIN_CROSS_TRIPLET}")
@@ -53,4 +41,4 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # The guest's / is the sysroot, for its loader and libraries.
 set(NODECHAIN_CROSS_SYSROOT /usr/${NODECHAIN_CROSS_TRIPLET})
-set(CMAKE_CROSSCOMPILING_EMULATOR ${emulator} -L ${NODECHAIN_CROSS_SYSROOT})
+set(CMAKE_CROSSCOMPILING_EMULATOR ${nodechain_cross_${nodechain_cross_arch}_emulator} -L ${NODECHAIN_CROSS_SYSROOT})

@@ -1,17 +1,21 @@
+// SPDX-FileCopyrightText: 2026 The nodechain developers
+//
+// SPDX-License-Identifier: MIT
+
 #include <nodechain/dll.h>
 
-#include <cstdlib>
+#include <stdlib.h>
 
 dll_list *get_new_dll(void) {
   // The zero fill leaves head null: the list starts empty.
-  return static_cast<dll_list *>(std::calloc(1, sizeof(dll_list)));
+  return static_cast<dll_list *>(calloc(1, sizeof(dll_list)));
 }
 
 int32_t add_data_to_dll(dll_list *list, void *data) {
   if (list == nullptr || data == nullptr) {
     return -1;
   }
-  auto *node = static_cast<dll_node *>(std::calloc(1, sizeof(dll_node)));
+  auto *node = static_cast<dll_node *>(calloc(1, sizeof(dll_node)));
   if (node == nullptr) {
     return -1;
   }

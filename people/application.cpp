@@ -1,11 +1,15 @@
+// SPDX-FileCopyrightText: 2026 The nodechain developers
+//
+// SPDX-License-Identifier: MIT
+
 // person_db: keeps three person records in a list and prints them, newest
 // first. The list's nodes are read directly through the records of dll.h.
 #include <nodechain/dll.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
 #ifndef PROGRAM_NAME
 #define PROGRAM_NAME "person_db"
@@ -32,12 +36,12 @@ static const person_row sample_people[] = {
 static const size_t sample_count = sizeof sample_people / sizeof sample_people[0];
 
 static person *new_person(const person_row *row) {
-  auto *record = static_cast<person *>(std::calloc(1, sizeof(person)));
+  auto *record = static_cast<person *>(calloc(1, sizeof(person)));
   if (record == nullptr) {
     return nullptr;
   }
   // Copy the characters only: the zero fill supplies the terminator.
-  std::memcpy(record->name, row->name, strnlen(row->name, sizeof record->name - 1));
+  memcpy(record->name, row->name, strnlen(row->name, sizeof record->name - 1));
   record->age = row->age;
   record->weight = row->weight;
   return record;
@@ -47,9 +51,9 @@ static void print_person_details(const person *record) {
   if (record == nullptr) {
     return;
   }
-  std::printf("Name = %s\n", record->name);
-  std::printf("Age = %d\n", record->age);
-  std::printf("weight = %d\n", record->weight);
+  printf("Name = %s\n", record->name);
+  printf("Age = %d\n", record->age);
+  printf("weight = %d\n", record->weight);
 }
 
 static void print_person_db(const dll_list *list) {
@@ -63,10 +67,10 @@ static void print_person_db(const dll_list *list) {
 
 // A report that did not reach its destination is a failure, not a success.
 static int finish_report(void) {
-  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
+  if (fflush(stdout) == 0 && ferror(stdout) == 0) {
     return EXIT_SUCCESS;
   }
-  std::fprintf(stderr, PROGRAM_NAME ": write error: %s\n", std::strerror(errno));
+  fprintf(stderr, PROGRAM_NAME ": write error: %s\n", strerror(errno));
   return EXIT_FAILURE;
 }
 
@@ -89,7 +93,7 @@ int main(int argc, char **argv) {
   }
   // Nothing is released: what was allocated lives until the process ends.
   if (!complete) { // NOLINT(clang-analyzer-unix.Malloc)
-    std::fputs(PROGRAM_NAME ": out of memory\n", stderr);
+    fputs(PROGRAM_NAME ": out of memory\n", stderr);
     return EXIT_FAILURE;
   }
 

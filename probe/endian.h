@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The nodechain developers
+//
+// SPDX-License-Identifier: MIT
+
 /* Run-time test of the machine's byte order. */
 #ifndef ENDIAN_PROBE_ENDIAN_H
 #define ENDIAN_PROBE_ENDIAN_H

@@ -1,4 +1,9 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The nodechain developers
+#
+# SPDX-License-Identifier: MIT
+
 # The binary interface of libnodechain.so.1 against the baseline committed in
 # the source tree, with libabigail: the exported functions, their types, and
 # the layout of dll_list and dll_node. Any difference fails, with abidiff's
@@ -6,16 +11,16 @@
 #
 # usage: check_abi.sh check LIBRARY BASELINE HEADER_DIR
 #        check_abi.sh update LIBRARY BASELINE HEADER_DIR    (writes BASELINE)
-set -u
+set -euo pipefail
+# shellcheck source=checks.sh
 source "$(dirname "$0")/checks.sh"
 mode=$1 library=$2 baseline=$3 headers=$4
 optional abidw abigail-tools
 optional abidiff abigail-tools
 require "$READELF"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_work_dir
 
-"$READELF" -S -W "$library" | grep -q '\.debug_info' ||
+"$READELF" -S -W "$library" | grep '\.debug_info' >/dev/null ||
   skip "$(basename "$library") has no debug information; the ABI is compared in builds with -g (RelWithDebInfo, Debug: the test presets)"
 
 # Only the types that the public header declares, and only defined symbols;
@@ -37,8 +42,8 @@ case $mode in
     architecture() { sed -n "s/.*<abi-corpus [^>]*architecture='\\([^']*\\)'.*/\\1/p" "$1"; }
     [[ $(architecture "$work/current.abi") == "$(architecture "$baseline")" ]] ||
       skip "the baseline describes $(architecture "$baseline"), this library is $(architecture "$work/current.abi")"
-    abidiff "$baseline" "$work/current.abi" >"$work/report" 2>&1
-    status=$?
+    status=0
+    abidiff "$baseline" "$work/current.abi" >"$work/report" 2>&1 || status=$?
     [[ $status == 0 ]] || sed 's/^/    | /' "$work/report"
     expect "ABI of $(basename "$library") is the baseline's ($(basename "$baseline")); abidiff status $status" equal "$status" 0
     ;;

@@ -1,35 +1,51 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The nodechain developers
+#
+# SPDX-License-Identifier: MIT
+
 # Checks what the compiler and linker recorded in a built file, with binutils.
 #
 # usage: check_elf.sh CHECK FILE [ARGS...]
 #   needed FILE LIB...    the NEEDED entries are exactly LIB..., in that order
-#   hardened FILE         PIE (for programs), RELRO, non-executable stack,
-#                         no immediate binding
+#   hardened FILE BINDING PIE (for programs), RELRO, non-executable stack;
+#                         BINDING now: bound at load time, so the RELRO
+#                         segment covers the GOT (full RELRO); lazy: no
+#                         immediate binding
 #   imports FILE SYM...   each SYM is an undefined dynamic symbol of FILE
 #   fortified FILE PROBE FUNCTION
 #                         FILE calls __FUNCTION_chk, when the object PROBE,
 #                         built with the same compiler and flags, shows that
-#                         they fortify FUNCTION; otherwise skipped
+#                         they fortify FUNCTION; otherwise skipped, saying
+#                         whether the C library (musl's) has no such function
 #   soname FILE NAME      the SONAME is NAME
 #   exports FILE SYM...   the defined dynamic symbols are exactly SYM...,
 #                         functions of default visibility, unversioned
 #   no-runpath FILE       neither RPATH nor RUNPATH
+#   no-build-path FILE DIR...
+#                         no DIR appears anywhere in FILE (its debug
+#                         information included); skipped for an archive
+#                         of link-time optimisation objects
 #   plt-calls FILE SYM... each SYM is called through a lazily bound PLT slot
-#   stores-and-loads FILE FUNCTION
+#   stores-and-loads FILE FUNCTION CALLER
 #                         FUNCTION stores to its stack frame and loads a
-#                         byte back from memory (x86-64 code)
+#                         byte back from memory (x86-64 code); CALLER does,
+#                         where the optimiser inlined FUNCTION into it
 #   stack-probes FILE ACCEPTED FUNCTION
 #                         FUNCTION, whose frame spans many pages, touches
 #                         each page as it grows the stack (x86, AArch64);
 #                         skipped unless ACCEPTED is 1 (the compiler took
 #                         -fstack-clash-protection)
 #   landing-pads FILE ACCEPTED FUNCTION...
-#                         each FUNCTION begins with an indirect-branch
+#                         the first FUNCTION, and each other one that the
+#                         optimiser kept as a function of its own, begins
+#                         with an indirect-branch
 #                         landing pad: endbr64/endbr32 (x86, -fcf-protection) or
 #                         paciasp/bti (AArch64, -mbranch-protection); skipped
 #                         unless ACCEPTED is 1 (the compiler took either
 #                         flag)
-set -u -o pipefail
+set -euo pipefail
+# shellcheck source=checks.sh
 source "$(dirname "$0")/checks.sh"
 check=$1 file=$2
 shift 2
@@ -41,6 +57,9 @@ if [[ ${NODECHAIN_SANITIZE:-0} == 1 ]]; then
       ;;
     stores-and-loads | stack-probes | landing-pads)
       skip "sanitizer instrumentation rewrites functions' prologues and stack accesses"
+      ;;
+    no-build-path)
+      skip "sanitizer instrumentation records the source path of every check it adds (sanitized builds are never shipped)"
       ;;
   esac
 fi
@@ -55,6 +74,8 @@ imported() { # the undefined dynamic symbols of FILE, without versions
 }
 dynamic=$(readelf_or_fail -d) || exit 1
 machine=$(readelf_or_fail -h | sed -n 's/^ *Machine: *//p') || exit 1
+# A report that cannot be read is a failure, never a reason to skip.
+[[ -n $machine ]] || { echo "FAIL readelf -h $file names no machine (is its report in English?)"; exit 1; }
 
 case $check in
   needed)
@@ -63,14 +84,16 @@ case $check in
     # Where the stack guard is a variable of the dynamic loader (AArch64, Arm,
     # RISC-V, MIPS, m68k), a program that reads it needs the loader too.
     if matches '^__stack_chk_guard$' "$(imported)"; then
-      interpreter=$(readelf_or_fail -l | sed -n 's/.*Requesting program interpreter: \(.*\)\]$/\1/p') || exit 1
-      [[ -n $interpreter ]] && wanted+=" ${interpreter##*/}"
+      interpreter=$(elf_interpreter "$file") || exit 1
+      [[ -n $interpreter ]] || { echo "FAIL readelf -l $file names no program interpreter"; exit 1; }
+      wanted+=" ${interpreter##*/}"
     fi
     expect "NEEDED is '$wanted' (found '$actual')" equal "$actual" "$wanted"
     ;;
   hardened)
     headers=$(readelf_or_fail -l) || exit 1
     type=$(readelf_or_fail -h | sed -n 's/^ *Type: *//p') || exit 1
+    [[ -n $type ]] || { echo "FAIL readelf -h $file names no file type"; exit 1; }
     if [[ $type != DYN* ]]; then
       expect "position independent (type is $type)" false
     elif matches '\(SONAME\)' "$dynamic"; then
@@ -80,7 +103,12 @@ case $check in
     fi
     expect "RELRO segment" matches 'GNU_RELRO' "$headers"
     expect "non-executable stack" matches 'GNU_STACK +(0x[0-9a-f]+ +){5}RW ' "$headers"
-    expect "no immediate binding" lacks '\(BIND_NOW\)|\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*NOW' "$dynamic"
+    bind_now='\(BIND_NOW\)|\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*NOW'
+    case ${1:-} in
+      now) expect "immediate binding, so full RELRO" matches "$bind_now" "$dynamic" ;;
+      lazy) expect "no immediate binding" lacks "$bind_now" "$dynamic" ;;
+      *) echo "FAIL hardened needs BINDING, now or lazy (given '${1:-}')"; exit 1 ;;
+    esac
     ;;
   imports)
     undefined=$(imported) || { echo "FAIL nm -D $file"; exit 1; }
@@ -90,16 +118,26 @@ case $check in
     ;;
   fortified)
     probe=$1 function=$2
-    probe_calls=$("$NM" --undefined-only "$probe" | awk '{print $NF}') || { echo "FAIL nm $probe"; exit 1; }
+    probe_calls=$("$NM" --undefined-only "$probe" | awk '{print $NF}' | sed 's/@.*//') || { echo "FAIL nm $probe"; exit 1; }
     if ! matches "^__${function}_chk\$" "$probe_calls"; then
       matches "^${function}\$" "$probe_calls" || { echo "FAIL the probe calls neither $function nor __${function}_chk"; exit 1; }
+      # musl's loader is its C library too; one without the checked
+      # function leaves _FORTIFY_SOURCE nothing to call.
+      interpreter=$(elf_interpreter "$file") || exit 1
+      if [[ ${interpreter##*/} == ld-musl-* ]]; then
+        libc_defines=$("$NM" -D --defined-only "$sysroot$interpreter" | awk '{print $NF}' | sed 's/@.*//') ||
+          { echo "FAIL nm -D $sysroot$interpreter"; exit 1; }
+        if lacks "^__${function}_chk\$" "$libc_defines"; then
+          skip "musl has no fortified functions: its C library, $interpreter, defines no __${function}_chk (the probe calls plain $function)"
+        fi
+      fi
       skip "this compiler with these flags does not fortify $function (the probe calls plain $function)"
     fi
     undefined=$(imported) || { echo "FAIL nm -D $file"; exit 1; }
     expect "calls __${function}_chk, as the probe does" matches "^__${function}_chk\$" "$undefined"
     ;;
   soname)
-    actual=$(sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p' <<<"$dynamic")
+    actual=$(elf_soname "$file") || exit 1
     expect "SONAME is $1 (found '$actual')" equal "$actual" "$1"
     ;;
   exports)
@@ -116,6 +154,18 @@ case $check in
     ;;
   no-runpath)
     expect "no RPATH or RUNPATH" lacks '\((RPATH|RUNPATH)\)' "$dynamic"
+    ;;
+  no-build-path)
+    judged=$file
+    # Only objects and archives can hold link-time optimisation sections.
+    if "$READELF" -S -W "$file" | grep -E ' \.gnu\.(debug)?lto_' >/dev/null; then
+      skip "$(basename "$file") holds intermediate code for link-time optimisation, whose options and (with gcc's" \
+        "fat objects) line tables name the build directory; packages strip both from a static library"
+    fi
+    names() { grep -aF -- "$1" "$judged" >/dev/null; }
+    for dir in "$@"; do
+      expect "does not name $dir" not names "$dir"
+    done
     ;;
   plt-calls)
     # The relocation of a lazily bound call, by machine.
@@ -161,14 +211,21 @@ case $check in
     ;;
   stores-and-loads)
     [[ $machine == "Advanced Micro Devices X86-64" ]] || skip "the disassembly is read as x86-64 code only; this file is for $machine"
-    code=$("$OBJDUMP" -d --no-show-raw-insn --disassemble="$1" "$file") || { echo "FAIL objdump $file"; exit 1; }
-    matches "<$1>:" "$code" || { echo "FAIL $file has no function $1"; exit 1; }
-    expect "$1 stores to its stack frame" matches '\smov[bwlq]? +[^,]+,-?(0x[0-9a-f]+)?\(%r[sb]p\)' "$code"
+    # The function itself, or the caller it was inlined into.
+    function=$1
+    defines() { "$NM" --defined-only "$file" | awk '{print $NF}' | grep -x -- "$1" >/dev/null; }
+    if ! defines "$function" && [[ -n ${2:-} ]] && defines "$2"; then
+      echo "     ($function was inlined; reading $2, where it went)"
+      function=$2
+    fi
+    code=$("$OBJDUMP" -d --no-show-raw-insn --disassemble="$function" "$file") || { echo "FAIL objdump $file"; exit 1; }
+    matches "<$function>:" "$code" || { echo "FAIL $file has no function $function"; exit 1; }
+    expect "$function stores to its stack frame" matches '\smov[bwlq]? +[^,]+,-?(0x[0-9a-f]+)?\(%r[sb]p\)' "$code"
     # Any instruction that reads a byte from memory: a zero or sign extending
     # load, a move into a byte register, or a byte compare or test.
     memory='[^,]*\([^)]*\)'
     byte_register='%([a-d]l|[a-d]h|[sd]il|r[0-9]+b)'
-    expect "$1 loads a byte from memory" matches \
+    expect "$function loads a byte from memory" matches \
       "\\s(movzb|movsb)[wlq]? +$memory,|\\smovb? +$memory,$byte_register\$|\\s(cmpb|testb) .*\\(" "$code"
     ;;
   stack-probes | landing-pads)
@@ -179,13 +236,19 @@ case $check in
       *":Advanced Micro Devices X86-64" | *":Intel 80386" | *:AArch64) ;;
       *) skip "$check is judged on x86 and AArch64 only; this file is for $machine" ;;
     esac
+    required=$1
     for function in "$@"; do
       code=$("$OBJDUMP" -d --no-show-raw-insn --disassemble="$function" "$file" | sed -n "/<$function>:/,\$p") ||
         { echo "FAIL objdump $file"; exit 1; }
-      [[ -n $code ]] || { echo "FAIL $file has no function $function"; exit 1; }
+      if [[ -z $code ]]; then
+        [[ $function == "$required" ]] && { echo "FAIL $file has no function $function"; exit 1; }
+        echo "     ($function was inlined: no function of its own to look at)"
+        continue
+      fi
       first=$(sed -n '2s/^ *[0-9a-f]*:\s*//p' <<<"$code")
       case $check:$machine in
         "stack-probes:Advanced Micro Devices X86-64" | "stack-probes:Intel 80386")
+          # shellcheck disable=SC2016 # a regular expression: $0x0 is the immediate zero
           expect "$function probes each page of its frame" matches '\s(or|mov)[lq] +\$0x0,(0x[0-9a-f]+)?\(%[re]sp\)' "$code" ;;
         stack-probes:AArch64)
           expect "$function probes each page of its frame" matches '\sstr\s+xzr, *\[sp' "$code" ;;

@@ -1,23 +1,38 @@
 #!/usr/bin/env bash
-# Checks the Debian packages made by `cmake --workflow --preset package`:
-# their file names and versions; their files, exactly, with no file in two
-# packages; their Depends fields as dpkg-shlibdeps computed them; the control
-# files of libnodechain1 (shlibs, symbols, the ldconfig trigger) and of the
-# others; the compressed files; what lintian says (no error, and no warning
-# that README.md's "Debian packages" section does not list); and the
-# programs run from the unpacked packages.
+
+# SPDX-FileCopyrightText: 2026 The nodechain developers
 #
-# usage: check_packages.sh build SOURCE_DIR BUILD_DIR CMAKE CPACK VERSION
-#          configures BUILD_DIR with the package preset, builds, runs cpack,
-#          then checks the packages there
+# SPDX-License-Identifier: MIT
+
+# Checks the Debian packages that `dpkg-buildpackage -b -us -uc` makes from
+# debian/: their file names and versions; their files, exactly, with no file
+# in two packages; their Depends fields as dh_shlibdeps computed them, and
+# their other fields; the control files of libnodechain1 (shlibs, symbols,
+# the ldconfig trigger) and of the others; the debug symbols packages
+# against the files they are for; the copyright file and the compressed
+# files; what lintian says (no error, no warning that the packages' lintian
+# overrides, from debian/*.lintian-overrides, do not cover; each override
+# given a reason and used); and the programs run from the unpacked packages.
+#
+# usage: check_packages.sh build SOURCE_DIR PACKAGE_DIR VERSION
+#          runs `dpkg-buildpackage -b -us -uc` in a copy of SOURCE_DIR under
+#          a temporary directory, moves the packages it leaves beside the
+#          copy to PACKAGE_DIR, then checks them there
 #        check_packages.sh check SOURCE_DIR PACKAGE_DIR VERSION
-#          checks the packages in PACKAGE_DIR, cpack's output directory
+#          checks the packages in PACKAGE_DIR
 #        check_packages.sh can-fail SOURCE_DIR PACKAGE_DIR VERSION
 #          checks copies of those packages, each changed to be wrong in one
 #          way: every one must fail, for that reason
-# VERSION is the Debian version of the packages, 1.0.0-1. A missing tool
-# skips the check, unless NODECHAIN_REQUIRE_TOOLS=1 is set; then it fails.
-set -u -o pipefail
+#        check_packages.sh check-but-lintian SOURCE_DIR PACKAGE_DIR VERSION
+#          the check without lintian, which takes most of its time: can-fail
+#          runs it on the copies whose fault lintian is not there to find
+# VERSION is the Debian version of the packages, 1.0.0-1. A missing tool or
+# build dependency skips the check, unless NODECHAIN_REQUIRE_TOOLS=1 is set;
+# then it fails.
+# The functions run by expect and variant are called indirectly, which
+# ShellCheck takes for unreachable code.
+# shellcheck disable=SC2317
+set -euo pipefail
 source "$(dirname "$0")/checks.sh"
 mode=$1 source=$2 dir=$3
 shift 3
@@ -34,14 +49,12 @@ needs() {
 READELF=readelf
 needs dpkg-deb=dpkg dpkg-architecture=dpkg-dev lintian=lintian readelf=binutils gzip=gzip
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_work_dir
 
 # can_fail VERSION: the check on wrong copies of the packages in $dir.
 can_fail() {
-  local version=$1 arch multiarch
+  local version=$1 arch
   arch=$(dpkg --print-architecture)
-  multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null)
   local names=() patterns=()
   # variant NAME PATTERN PACKAGE COMMAND...: a copy of the packages in which
   # PACKAGE is unpacked, changed by COMMAND in its tree, and packed again; the
@@ -53,9 +66,11 @@ can_fail() {
     mkdir "$work/$name"
     cp "$dir"/*.deb "$work/$name/"
     deb=$work/$name/${package}_${version}_$arch.deb
-    dpkg-deb --raw-extract "$deb" "$tree" && (cd "$tree" && "$@") &&
-      dpkg-deb --root-owner-group --build "$tree" "$deb" >/dev/null ||
-      { echo "FAIL cannot make the variant $name"; exit 1; }
+    if ! { dpkg-deb --raw-extract "$deb" "$tree" && (cd "$tree" && "$@") &&
+      dpkg-deb --root-owner-group --build "$tree" "$deb" >/dev/null; }; then
+      echo "FAIL cannot make the variant $name"
+      exit 1
+    fi
     rm -rf "$tree"
   }
   set_field() { # FIELD [VALUE]: changes the field, or removes it
@@ -66,7 +81,7 @@ can_fail() {
     fi
   }
   regzip() { gunzip "$1" && gzip -9 "${1%.gz}"; } # with name and time stamp
-  local page=usr/share/man/man3/nodechain.3.gz
+  local page=usr/share/man/man3/nodechain.3.gz overrides=usr/share/lintian/overrides
   variant repacked '' libnodechain1 true
   variant file_too_many '^FAIL libnodechain1 holds exactly' libnodechain1 touch usr/share/doc/libnodechain1/README
   variant page_not_compressed '^FAIL libnodechain-dev holds exactly' libnodechain-dev gunzip "$page"
@@ -82,67 +97,98 @@ can_fail() {
     bash -c "echo ' dll_length@Base ${version%-*}' >>DEBIAN/symbols"
   variant shlibs_too_low '^FAIL shlibs' libnodechain1 bash -c 'echo "libnodechain 1 libnodechain1 (>= 0.9)" >DEBIAN/shlibs'
   variant timestamped_gzip "^FAIL /$page is compressed with gzip -9n" libnodechain-dev regzip "$page"
+  variant other_copyright '^FAIL nodechain-tools: its copyright file is debian/copyright' nodechain-tools \
+    bash -c 'echo "Copyright and licence: none stated." >usr/share/doc/nodechain-tools/copyright'
   variant no_ldconfig_trigger '^FAIL lintian: no errors' libnodechain1 rm DEBIAN/triggers
-  variant unlisted_lintian_warning '^FAIL lintian warning description-synopsis-starts-with-article is listed' nodechain-tools \
+  variant warning_not_overridden '^FAIL lintian: no warning that is not overridden' nodechain-tools \
     sed -i 's/^Description: /Description: The /' DEBIAN/control
+  variant overrides_missing '^FAIL lintian: no warning that is not overridden' libnodechain-dev \
+    rm "$overrides/libnodechain-dev"
+  variant override_without_reason '^FAIL libnodechain1: each lintian override follows a comment' libnodechain1 \
+    sed -i '/^# /d' "$overrides/libnodechain1"
+  variant override_unused '^FAIL lintian: every override is used' libnodechain-dev \
+    bash -c "printf '%s\n' '# A tag that no file here raises.' 'binary-without-manpage' >>$overrides/libnodechain-dev"
+  variant debug_file_of_another_build '^FAIL libnodechain1-dbgsym holds exactly' libnodechain1-dbgsym \
+    bash -c 'mv usr/lib/debug/.build-id/*/*.debug usr/lib/debug/.build-id/00.debug'
+  variant debug_ids_of_another_build '^FAIL nodechain-tools-dbgsym Build-Ids' nodechain-tools-dbgsym \
+    set_field Build-Ids 5f4e8fda596e7f151548c28632e6b331e706e783
+  # shellcheck disable=SC2016 # $f is the inner shell's
+  variant debug_without_debug_info '^FAIL libnodechain1-dbgsym: each .debug file has a .debug_info section' \
+    libnodechain1-dbgsym bash -c 'for f in usr/lib/debug/.build-id/*/*.debug; do objcopy --strip-debug "$f"; done'
   variant program_not_running '^FAIL unpacked person_db_shared' nodechain-tools cp usr/bin/endian_probe usr/bin/person_db_shared
   variant another_version '^FAIL the packages are' libnodechain1 true
   mv "$work/another_version/libnodechain1_${version}_$arch.deb" "$work/another_version/libnodechain1_${version}1_$arch.deb"
+  variant no_debug_package '^FAIL the packages are' nodechain-tools true
+  rm "$work/no_debug_package/nodechain-tools-dbgsym_${version}_$arch.deb"
 
-  # All at once: each runs lintian, which takes seconds.
-  local name i status verdict
-  for name in "${names[@]}"; do
-    (bash "$0" check "$source" "$work/$name" "$version" >"$work/$name.out" 2>&1; echo $? >"$work/$name.status") &
-  done
-  wait
-  for i in "${!names[@]}"; do
-    name=${names[i]}
-    status=$(cat "$work/$name.status")
-    if [[ -z ${patterns[i]} ]]; then
-      expect "$name: passes (status $status)" equal "$status" 0
-      ((status == 0)) || sed 's/^/    | /' "$work/$name.out"
-    else
-      verdict=$(grep -m1 -E -- "${patterns[i]}" "$work/$name.out")
-      expect "$name fails (status $status): ${verdict:-no FAIL line matching ${patterns[i]}}" \
-        test "$status" -eq 1 -a -n "$verdict"
-    fi
-  done
+  # All at once. lintian takes seconds, and runs on the copies that must
+  # pass or that lintian must fail.
+  check_variant() {
+    local check=check-but-lintian
+    [[ -n ${patterns[$1]} && ${patterns[$1]} != '^FAIL lintian'* ]] || check=check
+    bash "$0" "$check" "$source" "$work/${names[$1]}" "$version"
+  }
+  check_variants check_variant
 
+  local status
   # Without lintian: a failure when the tools are required, else a skip.
-  mkdir "$work/bin"
-  for tool in bash dirname dpkg-deb dpkg-architecture; do
-    ln -s "$(command -v "$tool")" "$work/bin/$tool"
-  done
-  PATH=$work/bin NODECHAIN_REQUIRE_TOOLS='' bash "$0" check "$source" "$dir" "$version" \
-    >"$work/out" 2>&1
-  status=$?
+  tools_only "$work/bin" bash dirname dpkg-deb dpkg-architecture
+  without_lintian() { # REQUIRE_TOOLS: the check with a PATH that lacks lintian
+    PATH=$work/bin NODECHAIN_REQUIRE_TOOLS=$1 bash "$0" check "$source" "$dir" "$version" >"$work/out" 2>&1
+  }
+  status=0
+  without_lintian '' || status=$?
   expect "lintian missing: skips (status $status): $(head -n 1 "$work/out")" equal "$status" 77
-  PATH=$work/bin NODECHAIN_REQUIRE_TOOLS=1 bash "$0" check "$source" "$dir" "$version" \
-    >"$work/out" 2>&1
-  status=$?
+  status=0
+  without_lintian 1 || status=$?
   expect "lintian missing, NODECHAIN_REQUIRE_TOOLS=1: fails (status $status): $(head -n 1 "$work/out")" \
     equal "$status" 1
 }
 
 case $mode in
   build)
-    cmake=$1 cpack=$2 version=$3
-    # cpack, and the dpkg-shlibdeps and file it runs.
-    needs "$cpack=cmake" dpkg-shlibdeps=dpkg-dev file=file
+    version=$1
+    needs dpkg-buildpackage=dpkg-dev dpkg-checkbuilddeps=dpkg-dev dh=debhelper
+    # The source tree as it is, less its build trees and version control.
+    copy=$work/nodechain
+    mkdir "$copy"
+    tar -C "$source" --exclude=./build --exclude-vcs -c . | tar -x -C "$copy" ||
+      { echo "FAIL cannot copy $source to $copy"; exit 1; }
+    if ! unmet=$(cd "$copy" && dpkg-checkbuilddeps 2>&1); then
+      unmet=$(sed -n 's/.*Unmet build dependencies: //p' <<<"$unmet")
+      if [[ ${NODECHAIN_REQUIRE_TOOLS:-} == 1 ]]; then
+        echo "FAIL build dependencies not installed: ${unmet:-see dpkg-checkbuilddeps}, and NODECHAIN_REQUIRE_TOOLS is set"
+        exit 1
+      fi
+      skip "build dependencies not installed: ${unmet:-see dpkg-checkbuilddeps}"
+    fi
+    # The packages of a plain dpkg-buildpackage: the caller's build options,
+    # profiles and flags (dpkg's DEB_* variables, debhelper's DH_*), compilers
+    # and compiler flags (debhelper keeps those it finds set) and make
+    # settings stay out.
+    unset_caller=()
+    for variable in $(compgen -e); do
+      case $variable in
+        DEB_* | DH_* | CC | CXX | CFLAGS | CXXFLAGS | CPPFLAGS | LDFLAGS | MAKEFLAGS | MFLAGS | MAKELEVEL)
+          unset_caller+=(-u "$variable") ;;
+      esac
+    done
     build_packages() {
-      "$cmake" -S "$source" --preset package -B "$dir" && "$cmake" --build "$dir" && (cd "$dir" && "$cpack" -G DEB)
+      (cd "$copy" && env "${unset_caller[@]}" dpkg-buildpackage -b -us -uc)
     }
-    rm -f "$dir"/*.deb
-    expect "configure (package preset), build and cpack -G DEB in $dir" logged "$work/build.log" build_packages
+    expect "dpkg-buildpackage -b -us -uc in a copy of the source tree" logged "$work/build.log" build_packages
     ((failed == 0)) || exit 1
+    mkdir -p "$dir"
+    rm -f "$dir"/*.deb
+    mv "$work"/*.deb "$dir"/
     ;;
-  check)
+  check | check-but-lintian)
     version=$1
     ;;
   can-fail)
     version=$1
     can_fail "$version"
-    exit $failed
+    exit "$failed"
     ;;
   *)
     echo "FAIL unknown mode $mode"
@@ -155,24 +201,33 @@ arch=$(dpkg --print-architecture)
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null)
 libdir=usr/lib/$multiarch
 packages=(libnodechain1 libnodechain-dev nodechain-tools)
+# The debug symbols packages that dh_strip makes, each for a package with
+# ELF files.
+debug_packages=(libnodechain1-dbgsym nodechain-tools-dbgsym)
 deb() { echo "$dir/${1}_${version}_$arch.deb"; }
 
-# File names and versions: the three packages and nothing else.
-found=$(cd "$dir" && ls -1 -- *.deb 2>/dev/null | sort | paste -sd ' ')
-wanted=$(for package in "${packages[@]}"; do basename "$(deb "$package")"; done | sort | paste -sd ' ')
+# File names and versions: the five packages and nothing else.
+found=$(find "$dir" -maxdepth 1 -name '*.deb' -printf '%f\n' | sort | paste -sd ' ') || found=
+wanted=$(for package in "${packages[@]}" "${debug_packages[@]}"; do basename "$(deb "$package")"; done |
+  sort | paste -sd ' ')
 expect "the packages are $wanted (found: ${found:-none})" equal "$found" "$wanted"
-for package in "${packages[@]}"; do
+for package in "${packages[@]}" "${debug_packages[@]}"; do
   [[ -f $(deb "$package") ]] || { echo "FAIL $(deb "$package") is missing; nothing more to check"; exit 1; }
 done
 field() { dpkg-deb --field "$(deb "$1")" "$2"; }
-for package in "${packages[@]}"; do
+for package in "${packages[@]}" "${debug_packages[@]}"; do
   expect "$package: Package, Version $version, Architecture $arch" \
     equal "$(field "$package" Package)/$(field "$package" Version)/$(field "$package" Architecture)" \
     "$package/$version/$arch"
 done
 
+mkdir "$work/root"
+for package in "${packages[@]}" "${debug_packages[@]}"; do
+  dpkg-deb --extract "$(deb "$package")" "$work/root" || { echo "FAIL cannot unpack $package"; exit 1; }
+done
+
 # Contents: mode, owner and path of every entry (link targets too), less the
-# top directory, which CPack lists in some archives and not in others.
+# top directory.
 contents() {
   dpkg-deb --contents "$(deb "$1")" | awk '{ $3 = $4 = $5 = ""; print }' | sed -E 's/ +/ /g; s| \./| /|' |
     grep -v ' /$' | sort
@@ -182,13 +237,34 @@ directories() { # PATH...: each directory and the directories above it
   for path in "$@"; do
     while [[ -n $path ]]; do
       echo "drwxr-xr-x root/root /$path/"
-      [[ $path == */* ]] && path=${path%/*} || path=
+      if [[ $path == */* ]]; then path=${path%/*}; else path=; fi
     done
   done | sort -u
 }
-docs() { # PACKAGE
+docs() { # PACKAGE: its documentation and its lintian overrides
   printf -- '-rw-r--r-- root/root /usr/share/doc/%s/%s\n' "$1" changelog.Debian.gz "$1" copyright
-  directories "usr/share/doc/$1"
+  printf -- '-rw-r--r-- root/root /usr/share/lintian/overrides/%s\n' "$1"
+  directories "usr/share/doc/$1" usr/share/lintian/overrides
+}
+# debug_files PACKAGE: the files of PACKAGE-dbgsym, one for each ELF file of
+# PACKAGE, named after its build ID (read from the unpacked file).
+elf_files() { # PACKAGE: its programs and libraries, as listed by contents
+  grep '^-' "$work/$1.found" | grep -E '^-rwx|\.so\.[0-9.]+$' | cut -d ' ' -f 3
+}
+build_ids() { # PACKAGE: the build IDs of its ELF files
+  local path
+  elf_files "$1" | while read -r path; do
+    "$READELF" -n "$work/root$path" | sed -n 's/^ *Build ID: *//p'
+  done | sort
+}
+debug_files() {
+  local id
+  build_ids "$1" | while read -r id; do
+    echo "-rw-r--r-- root/root /usr/lib/debug/.build-id/${id:0:2}/${id:2}.debug"
+    directories "usr/lib/debug/.build-id/${id:0:2}"
+  done
+  echo "lrwxrwxrwx root/root /usr/share/doc/$1-dbgsym -> $1"
+  directories usr/share/doc
 }
 cat >"$work/libnodechain1.wanted" <<EOF
 lrwxrwxrwx root/root /$libdir/libnodechain.so.1 -> libnodechain.so.$upstream
@@ -198,6 +274,7 @@ $(directories "$libdir")
 EOF
 cat >"$work/libnodechain-dev.wanted" <<EOF
 -rw-r--r-- root/root /usr/include/nodechain/dll.h
+-rw-r--r-- root/root /$libdir/libnodechain.a
 lrwxrwxrwx root/root /$libdir/libnodechain.so -> libnodechain.so.1
 -rw-r--r-- root/root /$libdir/cmake/nodechain/nodechainConfig.cmake
 -rw-r--r-- root/root /$libdir/cmake/nodechain/nodechainConfigVersion.cmake
@@ -221,15 +298,45 @@ $(docs nodechain-tools)
 $(directories usr/bin usr/share/man/man1)
 EOF
 for package in "${packages[@]}"; do
+  contents "$package" >"$work/$package.found" || { echo "FAIL cannot list the files of $package"; exit 1; }
+done
+# The debug files of the three programs: dh_dwz moves what they share into
+# one file of the package's own.
+debug_files libnodechain1 >"$work/libnodechain1-dbgsym.wanted"
+{
+  debug_files nodechain-tools
+  echo "-rw-r--r-- root/root /usr/lib/debug/.dwz/$multiarch/nodechain-tools.debug"
+  directories "usr/lib/debug/.dwz/$multiarch"
+} >"$work/nodechain-tools-dbgsym.wanted"
+for package in "${debug_packages[@]}"; do
+  contents "$package" >"$work/$package.found" || { echo "FAIL cannot list the files of $package"; exit 1; }
+done
+for package in "${packages[@]}" "${debug_packages[@]}"; do
   sort -u "$work/$package.wanted" -o "$work/$package.wanted"
-  contents "$package" >"$work/$package.found"
-  difference=$(diff "$work/$package.wanted" "$work/$package.found" | grep '^[<>]' | sed 's/^</    missing:/; s/^>/    extra:  /')
+  difference=$(diff "$work/$package.wanted" "$work/$package.found" | sed -n 's/^</    missing:/p; s/^>/    extra:  /p') ||
+    true
   expect "$package holds exactly its $(wc -l <"$work/$package.wanted") entries${difference:+:
 $difference}" equal "$difference" ""
 done
 # Directories may be shared; files and links belong to one package only.
-shared=$(for package in "${packages[@]}"; do grep -v '^d' "$work/$package.found" | cut -d ' ' -f 3; done | sort | uniq -d)
+shared=$(for package in "${packages[@]}" "${debug_packages[@]}"; do
+  grep -v '^d' "$work/$package.found" | cut -d ' ' -f 3
+done | sort | uniq -d) || true
 expect "no file is in two packages${shared:+: $shared}" equal "$shared" ""
+
+# Debug symbols: each package's Build-Ids field lists the build IDs of the
+# files it is for, and each .debug file has the debug information.
+for package in libnodechain1 nodechain-tools; do
+  ids=$(build_ids "$package" | paste -sd ' ') || ids=
+  expect "$package-dbgsym Build-Ids: the build IDs of the ELF files of $package (${ids:-none})" \
+    equal "$(field "$package-dbgsym" Build-Ids | tr ' ' '\n' | sort | paste -sd ' ')" "$ids"
+  lacking=$(grep '/\.build-id/.*\.debug$' "$work/$package-dbgsym.found" | cut -d ' ' -f 3 | while read -r path; do
+    # grep reads it all: with -q it could stop early, and pipefail would
+    # count readelf's broken pipe against the file.
+    "$READELF" -S "$work/root$path" 2>/dev/null | grep ' \.debug_info ' >/dev/null || echo "$path"
+  done) || true
+  expect "$package-dbgsym: each .debug file has a .debug_info section${lacking:+; not: $lacking}" equal "$lacking" ""
+done
 
 # Dependencies, as dpkg-shlibdeps found them, and other fields (dpkg-deb
 # gives a Multi-Arch field that is not there as "no").
@@ -240,8 +347,14 @@ depends=$(field libnodechain-dev Depends)
 expect "libnodechain-dev Depends: $depends" equal "$depends" "libnodechain1 (= $version)"
 depends=$(field nodechain-tools Depends)
 expect "nodechain-tools Depends: $depends" matches "^$libc, libnodechain1 \(>= ${upstream//./\\.}\)$" "$depends"
+for package in libnodechain1 nodechain-tools; do
+  depends=$(field "$package-dbgsym" Depends)
+  expect "$package-dbgsym Depends: $depends" equal "$depends" "$package (= $version)"
+done
 for package_field in libnodechain1/Section=libs libnodechain-dev/Section=libdevel nodechain-tools/Section=utils \
+  libnodechain1-dbgsym/Section=debug nodechain-tools-dbgsym/Section=debug \
   libnodechain1/Multi-Arch=same libnodechain-dev/Multi-Arch=same nodechain-tools/Multi-Arch=no \
+  libnodechain1-dbgsym/Multi-Arch=same nodechain-tools-dbgsym/Multi-Arch=no \
   libnodechain1/Priority=optional libnodechain-dev/Priority=optional nodechain-tools/Priority=optional; do
   package=${package_field%%/*} name=${package_field#*/} name=${name%%=*} value=${package_field#*=}
   expect "$package $name: $value" equal "$(field "$package" "$name")" "$value"
@@ -252,23 +365,28 @@ members() { dpkg-deb --ctrl-tarfile "$(deb "$1")" | tar -t | grep -v '^\./$' | s
 member() { dpkg-deb --ctrl-tarfile "$(deb "$1")" | tar -xO "./$2"; }
 expect "libnodechain1 control files: $(members libnodechain1)" \
   equal "$(members libnodechain1)" "control md5sums shlibs symbols triggers"
-for package in libnodechain-dev nodechain-tools; do
+for package in libnodechain-dev nodechain-tools "${debug_packages[@]}"; do
   expect "$package control files: $(members "$package")" equal "$(members "$package")" "control md5sums"
 done
-mkdir "$work/root"
-for package in "${packages[@]}"; do
-  dpkg-deb --extract "$(deb "$package")" "$work/root"
-done
-soname=$("$READELF" -d "$work/root/$libdir/libnodechain.so.$upstream" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
-expect "libnodechain.so.$upstream has SONAME libnodechain.so.1 (found: $soname)" equal "$soname" libnodechain.so.1
-shlibs=$(member libnodechain1 shlibs)
-expect "shlibs: $shlibs" equal "$shlibs" "${soname%.so.*} ${soname##*.so.} libnodechain1 (>= $upstream)"
-member libnodechain1 symbols >"$work/symbols"
-expect "symbols is packaging/libnodechain1.symbols" cmp -s "$work/symbols" "$source/packaging/libnodechain1.symbols"
+soname=$("$READELF" -d "$work/root/$libdir/libnodechain.so.$upstream" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p') ||
+  soname=
+expect "libnodechain.so.$upstream has SONAME libnodechain.so.1 (found: ${soname:-none})" equal "$soname" libnodechain.so.1
+shlibs=$(member libnodechain1 shlibs 2>/dev/null) || shlibs=
+expect "shlibs: ${shlibs:-none}" equal "$shlibs" "${soname%.so.*} ${soname##*.so.} libnodechain1 (>= $upstream)"
+member libnodechain1 symbols >"$work/symbols" 2>/dev/null || true
+expect "symbols is debian/libnodechain1.symbols" cmp -s "$work/symbols" "$source/debian/libnodechain1.symbols"
 expect "the packaged library exports what the symbols file lists" logged "$work/symbols.log" \
   env NODECHAIN_SANITIZE=0 OBJDUMP=objdump bash "$(dirname "$0")/check_symbols.sh" check \
   "$work/root/$libdir/libnodechain.so.$upstream" "$work/symbols" "$version"
-expect "triggers: activate-noawait ldconfig" equal "$(member libnodechain1 triggers)" "activate-noawait ldconfig"
+# dh_makeshlibs heads the triggers file with a comment, which dpkg skips.
+triggers=$(member libnodechain1 triggers 2>/dev/null | grep -v '^#' | paste -sd ' ') || triggers=
+expect "triggers: activate-noawait ldconfig (found: ${triggers:-none})" equal "$triggers" "activate-noawait ldconfig"
+
+# The copyright file is debian/copyright in each package.
+for package in "${packages[@]}"; do
+  expect "$package: its copyright file is debian/copyright" \
+    cmp -s "$work/root/usr/share/doc/$package/copyright" "$source/debian/copyright"
+done
 
 # gzip -9n: no file name, no time stamp, best compression (the header's
 # flags, modification time and extra flags bytes), as lintian asks.
@@ -277,24 +395,38 @@ while IFS= read -r -d '' gz; do
   expect "${gz#"$work/root"} is compressed with gzip -9n (header $header)" equal "$header" 000000000002
 done < <(find "$work/root" -name '*.gz' -type f -print0)
 
-# lintian: no errors; each warning in the list of README.md's "Debian
-# packages" section, as a line "- `tag`...".
-readme=$(awk '/^## / { section = ($0 == "## Debian packages") } section' "$source/README.md")
-mapfile -t debs < <(for package in "${packages[@]}"; do deb "$package"; done)
-# Status 1 means lintian found errors, counted below; 2 that it could not run.
-lintian --tag-display-limit 0 "${debs[@]}" >"$work/lintian" 2>"$work/lintian.err"
-status=$?
-expect "lintian ran (status $status)" test "$status" -le 1
-sed 's/^/    | /' "$work/lintian" "$work/lintian.err"
-errors=$(grep -c '^E: ' "$work/lintian")
-expect "lintian: no errors (found $errors)" equal "$errors" 0
-while read -r tag; do
-  expect "lintian warning $tag is listed in README.md's Debian packages section" matches "^- \`$tag\`" "$readme"
-done < <(sed -n 's/^W: [^:]*: \([^ ]*\).*/\1/p' "$work/lintian" | sort -u)
+# The lintian overrides each follow a comment that gives the reason.
+for package in "${packages[@]}"; do
+  overrides=$work/root/usr/share/lintian/overrides/$package
+  [[ -f $overrides ]] || continue # the contents check above fails on that
+  bare=$(awk '/^#/ { reason = !/SPDX-/ && /^#[[:space:]]*[^[:space:]]/; next } /^[[:space:]]*$/ { reason = 0; next }
+    { if (!reason) print; reason = 0 }' "$overrides" | paste -sd ' ')
+  expect "$package: each lintian override follows a comment that gives its reason${bare:+; not: $bare}" \
+    equal "$bare" ""
+done
 
 # The programs run from the unpacked packages.
 report=$source/people/tests/report.txt
 runs() { LD_LIBRARY_PATH=$work/root/$libdir "$work/root/usr/bin/$1" | cmp -s - "$report"; }
 expect "unpacked person_db prints the report" runs person_db
 expect "unpacked person_db_shared prints the report, with the unpacked library" runs person_db_shared
-exit $failed
+
+# lintian: no errors, no warnings (those the packages override it does not
+# report), and no override left unused (an info tag, hence -I).
+if [[ $mode == check-but-lintian ]]; then
+  echo "skipped: lintian (mode check-but-lintian)"
+  exit "$failed"
+fi
+mapfile -t debs < <(for package in "${packages[@]}" "${debug_packages[@]}"; do deb "$package"; done)
+# Status 1 means lintian found errors, counted below; 2 that it could not run.
+status=0
+lintian -I --tag-display-limit 0 "${debs[@]}" >"$work/lintian" 2>"$work/lintian.err" || status=$?
+expect "lintian ran (status $status)" test "$status" -le 1
+sed 's/^/    | /' "$work/lintian" "$work/lintian.err"
+errors=$(grep -c '^E: ' "$work/lintian") || true
+expect "lintian: no errors (found $errors)" equal "$errors" 0
+warnings=$(sed -n 's/^W: [^:]*: \([^ ]*\).*/\1/p' "$work/lintian" | sort -u | paste -sd ' ')
+expect "lintian: no warning that is not overridden${warnings:+ (found: $warnings)}" equal "$warnings" ""
+unused=$(sed -n 's/^I: \([^:]*\): unused-override \([^ ]*\).*/\1: \2/p' "$work/lintian" | paste -sd ' ')
+expect "lintian: every override is used${unused:+ (unused: $unused)}" equal "$unused" ""
+exit "$failed"

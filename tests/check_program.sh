@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The nodechain developers
+#
+# SPDX-License-Identifier: MIT
+
 # Runs one of the programs as a user would and checks the bytes it writes and
 # its exit status: plain runs, a full stdout (block and line buffered) and a
 # closed stdout; or each of its allocations failing in turn. In a cross build
 # the program runs under the emulator.
 #
 # usage: check_program.sh output PROGRAM EXPECTED_STDOUT LINE_BUFFERED_MODULE
-#        check_program.sh out-of-memory PROGRAM EXPECTED_STDOUT ALLOCATIONS FAILING_CALLOC_MODULE
-set -u
+#        check_program.sh out-of-memory PROGRAM EXPECTED_STDOUT MOST_ALLOCATIONS FAILING_CALLOC_MODULE
+set -euo pipefail
+# shellcheck source=checks.sh
 source "$(dirname "$0")/checks.sh"
 mode=$1 program=$2 expected=$3
 name=$(basename "$program")
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+make_work_dir
 : >"$work/empty"
 
 # run STDOUT [NAME=VALUE...] [ARGS...]: runs the program with stdout to a
@@ -19,12 +24,12 @@ trap 'rm -rf "$work"' EXIT
 run() {
   local stdout=$1
   shift
+  status=0
   case $stdout in
-    file) on_target "$@" >"$work/out" 2>"$work/err" ;;
-    full) on_target "$@" >/dev/full 2>"$work/err" ;;
-    closed) on_target "$@" >&- 2>"$work/err" ;;
+    file) on_target "$@" >"$work/out" 2>"$work/err" || status=$? ;;
+    full) on_target "$@" >/dev/full 2>"$work/err" || status=$? ;;
+    closed) on_target "$@" >&- 2>"$work/err" || status=$? ;;
   esac
-  status=$?
   [[ $stdout == file ]] || : >"$work/out"
 }
 
@@ -60,21 +65,30 @@ case $mode in
     verify "stdout closed" 1 "$work/empty" "$name: write error: Bad file descriptor"
     ;;
   out-of-memory)
-    allocations=$4
+    most=$4
     mapfile -t failing_calloc < <(preloading "$5")
     require "$NM"
     # A program that defines calloc itself (clang links its AddressSanitizer
     # runtime into the program) resolves its calls there, before any preload.
-    if "$NM" -D --defined-only "$program" | grep -qE ' (T|W|i) calloc$'; then
+    if "$NM" -D --defined-only "$program" | grep -E ' (T|W|i) calloc$' >/dev/null; then
       skip "$name defines calloc itself (a sanitizer runtime linked in), so a preloaded calloc is never called"
+    fi
+    # The optimiser may merge or remove allocations (link-time optimisation
+    # keeps the list handle in a register, say), so the program is asked how
+    # many it makes: at least one, at most the number the source makes.
+    run file "${failing_calloc[@]}" FAILING_CALLOC_COUNT_TO="$work/count" "$program"
+    verify "with every allocation granted: the whole report" 0 "$expected" ""
+    allocations=$(cat "$work/count" 2>/dev/null || true)
+    if [[ $allocations =~ ^[0-9]+$ ]] && ((allocations >= 1 && allocations <= most)); then
+      echo "ok   $name makes $allocations allocations (the source makes $most)"
+    else
+      echo "FAIL $name should count between 1 and $most allocations (counted: '${allocations}')"
+      exit 1
     fi
     for ((nth = 1; nth <= allocations; nth++)); do
       run file "${failing_calloc[@]}" FAILING_CALLOC_AT=$nth "$program"
       verify "allocation $nth of $allocations fails" 1 "$work/empty" "$name: out of memory"
     done
-    # One past the last: the program makes exactly that many allocations.
-    run file "${failing_calloc[@]}" FAILING_CALLOC_AT=$((allocations + 1)) "$program"
-    verify "allocation $((allocations + 1)) would fail, but is never made" 0 "$expected" ""
     ;;
 esac
 exit $failed

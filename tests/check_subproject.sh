@@ -1,41 +1,81 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The nodechain developers
+#
+# SPDX-License-Identifier: MIT
+
 # Builds a user's project that embeds nodechain (add_subdirectory or
 # FetchContent from this source tree, no network) and checks that it gets the
 # library target and nothing else: no tests in its ctest, no files in its
 # install, no other targets, and no need for GoogleTest or Google Benchmark.
+# Any further arguments go to the parent's configure step: the flags of its
+# own with which it builds everything, nodechain included, and the library
+# must link and work inside them.
 #
 # usage: check_subproject.sh add_subdirectory|FetchContent SOURCE_DIR CMAKE GENERATOR C_COMPILER CXX_COMPILER
-set -u
+#          [CMAKE_ARG...]
+# NODECHAIN_CONFIG names the configuration to build (multi-config generators
+# build several).
+set -euo pipefail
+# shellcheck source=checks.sh
 source "$(dirname "$0")/checks.sh"
 way=$1 source=$2 cmake=$3 generator=$4 cc=$5 cxx=$6
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+shift 6
+config=${NODECHAIN_CONFIG:-}
+optional "$cc" "$(basename "$cc")"
+optional "$cxx" "$(basename "$cc")"
+make_work_dir
 build=$work/parent
+config_args=()
+[[ -z $config ]] || config_args=(--config "$config")
 
 configure_and_build() {
   "$cmake" -S "$source/tests/consumers/subproject" -B "$build" -G "$generator" \
     -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" -DEMBED_WITH="$way" \
-    -DNODECHAIN_SOURCE_DIR="$source" \
-    -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON &&
-    "$cmake" --build "$build"
+    -DNODECHAIN_SOURCE_DIR="$source" -DCMAKE_BUILD_TYPE="$config" \
+    -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON "$@" &&
+    "$cmake" --build "$build" "${config_args[@]}"
 }
-expect "a project with targets 'run' and 'bench' embeds nodechain with $way" \
-  logged "$work/build.log" configure_and_build
+expect "a project with targets 'run' and 'bench' embeds nodechain with $way${*:+, configured with $*}" \
+  logged "$work/build.log" configure_and_build "$@"
 ((failed == 0)) || exit 1
 
-consumer_prints() { "$build/consumer" | cmp -s - <(printf 'c\nb\na\n'); }
-expect "its C program includes <nodechain/dll.h>, links nodechain::nodechain and runs" consumer_prints
+# The parent's program, wherever its generator put it; a sanitizer's leak
+# report would be about the list that is never released, by design. A thread
+# sanitizer needs the address space laid out without randomisation on some
+# kernels.
+consumer=$(cat "$build/consumer-$config.path")
+consumer_prints() {
+  local run=()
+  [[ $* != *-fsanitize=thread* ]] || ! command -v setarch >/dev/null || run=(setarch "$(uname -m)" -R)
+  ASAN_OPTIONS=detect_leaks=0 "${run[@]}" "$consumer" | cmp -s - <(printf 'c\nb\na\n')
+}
+expect "its C program includes <nodechain/dll.h>, links nodechain::nodechain and runs" consumer_prints "$@"
+if [[ $* == *--coverage* ]]; then
+  expect "the library's run wrote its coverage data (dll.cpp.gcda)" test -n "$(find "$build" -name dll.cpp.gcda)"
+fi
+
+# The library is shared or static as the parent's BUILD_SHARED_LIBS says,
+# static when it says nothing, as with any CMake library.
+if [[ " $* " == *" -DBUILD_SHARED_LIBS=ON "* ]]; then want_type=SHARED_LIBRARY; else want_type=STATIC_LIBRARY; fi
+type=$(cat "$build/nodechain-type.txt")
+expect "nodechain is a $want_type, as BUILD_SHARED_LIBS asks (found $type)" equal "$type" "$want_type"
 
 targets=$(cat "$build/nodechain-targets.txt")
 expect "nodechain adds the target nodechain only (found: $targets)" equal "$targets" nodechain
 
 ctest=$(dirname "$(command -v "$cmake")")/ctest
-tests=$(cd "$build" && "$ctest" -N | sed -n 's/^ *Test *#[0-9]*: //p' | paste -sd ' ')
+tests=$(cd "$build" && "$ctest" -N ${config:+-C "$config"} | sed -n 's/^ *Test *#[0-9]*: //p' | paste -sd ' ')
 expect "its ctest lists its own test only (found: $tests)" equal "$tests" parent.consumer
 
-installed=$("$cmake" --install "$build" --prefix "$work/prefix" >/dev/null && cd "$work/prefix" && find . -type f -o -type l | sort | paste -sd ' ')
+installed=$("$cmake" --install "$build" --prefix "$work/prefix" "${config_args[@]}" >/dev/null && cd "$work/prefix" &&
+  find . -type f -o -type l | sort | paste -sd ' ')
 expect "its install installs its own program only (found: $installed)" equal "$installed" ./bin/consumer
+if [[ $want_type == STATIC_LIBRARY ]]; then
+  installed_runs() { ASAN_OPTIONS=detect_leaks=0 "$work/prefix/bin/consumer" | cmp -s - <(printf 'c\nb\na\n'); }
+  expect "its installed program runs, with the library linked in" installed_runs
+fi
 
-looked_for=$(grep -E '^(GTest|benchmark)_DIR' "$build/CMakeCache.txt")
+looked_for=$(grep -E '^(GTest|benchmark)_DIR' "$build/CMakeCache.txt" || true)
 expect "nodechain looks for neither GoogleTest nor Google Benchmark" equal "$looked_for" ""
 exit $failed

@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The nodechain developers
+#
+# SPDX-License-Identifier: MIT
+
 # The library's exports against the Debian symbols file that libnodechain1
-# ships (packaging/libnodechain1.symbols): dpkg-gensymbols -c4 fails when a
+# ships (debian/libnodechain1.symbols): dpkg-gensymbols -c4 fails when a
 # symbol, or the library itself, has appeared or gone, and shows the
 # difference. Then the same check on libraries and symbols files made to be
 # wrong: each must fail.
@@ -10,7 +15,8 @@
 # VERSION is the Debian version libnodechain1 is built as (1.0.0-1):
 # dpkg-gensymbols counts a symbol as gone only when it is listed with a
 # lower version than that.
-set -u
+set -euo pipefail
+# shellcheck source=checks.sh
 source "$(dirname "$0")/checks.sh"
 mode=$1
 shift
@@ -36,8 +42,7 @@ case $mode in
     fi
     [[ -f $library ]] || { echo "FAIL $library does not exist"; exit 1; }
     [[ -f $symbols ]] || { echo "FAIL $symbols does not exist"; exit 1; }
-    work=$(mktemp -d)
-    trap 'rm -rf "$work"' EXIT
+    make_work_dir
     # -e takes a pattern, so the library is given by a path without spaces.
     ln -s "$(realpath "$library")" "$work/library.so"
     symbols=$(realpath "$symbols")
@@ -54,8 +59,7 @@ case $mode in
     ;;
   can-fail)
     cc=$1 symbols=$2 version=$3
-    work=$(mktemp -d)
-    trap 'rm -rf "$work"' EXIT
+    make_work_dir
     unset NODECHAIN_SANITIZE
     # Stand-ins for libnodechain.so.1: the right exports, one too many, one
     # too few, and the right exports under another SONAME.
@@ -82,16 +86,7 @@ EOF
     { cat "$symbols"; echo " dll_length@Base ${version%-*}"; } >"$work/third_symbol.symbols"
 
     # A PATH with the shell's tools but without dpkg-gensymbols.
-    mkdir "$work/bin"
-    for tool in bash sed grep cut head cat basename dirname mktemp realpath ln rm objdump; do
-      ln -s "$(command -v "$tool")" "$work/bin/$tool"
-    done
-
-    status_of() { # COMMAND...: the command's status, its first verdict kept for the label
-      "$@" >"$work/out" 2>&1
-      status=$?
-      verdict=$(grep -m1 -E '^(ok|FAIL|skipped)' "$work/out")
-    }
+    tools_only "$work/bin" bash sed grep cut head cat basename dirname mktemp realpath ln rm objdump
     this=$0
     status_of bash "$this" check "$work/right.so" "$symbols" "$version"
     expect "the right exports pass (status $status)" equal "$status" 0

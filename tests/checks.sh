@@ -1,7 +1,21 @@
-# Verdicts shared by the check scripts; source it. A condition is run as a
-# command by expect itself, so nothing between the condition and its verdict
-# (a command substitution in the label, say) can change the result.
+# SPDX-FileCopyrightText: 2026 The nodechain developers
+#
+# SPDX-License-Identifier: MIT
+
+# shellcheck shell=bash
+# Its variables (failed, status, verdict, sysroot, ...) are for the scripts
+# that source it.
+# shellcheck disable=SC2034
+# Verdicts and helpers shared by the check scripts; source it. A condition is
+# run as a command by expect itself, so nothing between the condition and its
+# verdict (a command substitution in the label, say) can change the result.
+# Every helper holds under set -euo pipefail, which the scripts set.
 failed=0
+
+# Tools' reports are read as text, so they are read in the C locale whatever
+# the user's; LANGUAGE would still pick a translation, so it goes too.
+export LC_ALL=C
+unset LANGUAGE
 
 # The binutils that read the build's files: the target's in a cross build
 # (the suite names them), else those on PATH.
@@ -31,17 +45,54 @@ logged() {
 # run on a wrong input, must end with status 1. The verdict shows its first
 # FAIL or skip line.
 fails() {
-  local label=$1 out status
+  local label=$1 out status=0
   shift
-  out=$("$@" 2>&1)
-  status=$?
-  expect "$label fails (status $status): $(grep -m1 -E '^(FAIL|skipped)' <<<"$out")" equal "$status" 1
+  out=$("$@" 2>&1) || status=$?
+  expect "$label fails (status $status): $(grep -m1 -E '^(FAIL|skipped)' <<<"$out" || true)" equal "$status" 1
+}
+
+# check_variants RUN: the checks of the checks on wrong copies. For each
+# index i of the caller's names[], runs `RUN i` with its output in
+# $work/NAME.out, all at once; then a variant whose patterns[i] is empty
+# must pass (its output shown if not), and any other must end with status 1
+# and print a line that matches patterns[i].
+# shellcheck disable=SC2154 # names and patterns are the caller's
+check_variants() {
+  local run=$1 i status verdict
+  for i in "${!names[@]}"; do
+    (
+      status=0
+      "$run" "$i" >"$work/${names[i]}.out" 2>&1 || status=$?
+      echo "$status" >"$work/${names[i]}.status"
+    ) &
+  done
+  wait
+  for i in "${!names[@]}"; do
+    status=$(cat "$work/${names[i]}.status")
+    if [[ -z ${patterns[i]} ]]; then
+      expect "${names[i]}: passes (status $status)" equal "$status" 0
+      ((status == 0)) || sed 's/^/    | /' "$work/${names[i]}.out"
+    else
+      verdict=$(grep -m1 -E -- "${patterns[i]}" "$work/${names[i]}.out") || verdict=
+      expect "${names[i]} fails (status $status): ${verdict:-no FAIL line matching ${patterns[i]}}" \
+        test "$status" -eq 1 -a -n "$verdict"
+    fi
+  done
+}
+
+# status_of COMMAND...: runs the command with its output in $work/out, and
+# sets status to its exit status and verdict to its first verdict line.
+status_of() {
+  status=0
+  "$@" >"$work/out" 2>&1 || status=$?
+  verdict=$(grep -m1 -E '^(ok|FAIL|skipped)' "$work/out" || true)
 }
 
 # Conditions for expect.
 equal() { [[ $1 == "$2" ]]; }
 matches() { grep -qE -- "$1" <<<"$2"; }   # matches PATTERN TEXT
 lacks() { ! grep -qE -- "$1" <<<"$2"; }   # lacks PATTERN TEXT
+not() { ! "$@"; }                          # not COMMAND...
 
 # require TOOL...: a missing tool fails the check; it never lets one pass.
 require() {
@@ -52,6 +103,39 @@ require() {
       exit 1
     fi
   done
+}
+
+# make_work_dir: sets work to a new scratch directory, removed with all it
+# holds when the script ends.
+make_work_dir() {
+  work=$(mktemp -d)
+  scratch=$work
+  trap 'rm -rf "$scratch"' EXIT
+}
+
+# tools_only DIR TOOL...: fills DIR with links to TOOL... and nothing else,
+# for a PATH that lacks every other tool.
+tools_only() {
+  local dir=$1 tool
+  shift
+  mkdir -p "$dir"
+  for tool in "$@"; do
+    ln -s "$(command -v "$tool")" "$dir/$tool"
+  done
+}
+
+# elf_interpreter FILE: the program interpreter FILE asks for; empty if none.
+# elf_soname FILE: the SONAME of FILE; empty if none.
+# A file readelf cannot read fails the caller.
+elf_interpreter() {
+  local headers
+  headers=$("$READELF" -l -W "$1") || return 1
+  sed -n 's/.*Requesting program interpreter: \(.*\)\]$/\1/p' <<<"$headers"
+}
+elf_soname() {
+  local dynamic
+  dynamic=$("$READELF" -d -W "$1") || return 1
+  sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p' <<<"$dynamic"
 }
 
 # skip REASON...: the check does not apply here; ctest reports it skipped.

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The nodechain developers
+//
+// SPDX-License-Identifier: MIT
+
 /*
  * nodechain: a doubly linked list of caller-owned item pointers.
  *

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The nodechain developers
+//
+// SPDX-License-Identifier: MIT
+
 #include <nodechain/dll.h>
 
 #include "failing_calloc.h"

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The nodechain developers
+//
+// SPDX-License-Identifier: MIT
+
 /* The public header from C: it compiles as C11, the records have the layout
  * that callers build against, the operations link under their plain names,
  * and the header's macros leave a consumer's own names alone. */

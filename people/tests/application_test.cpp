@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The nodechain developers
+//
+// SPDX-License-Identifier: MIT
+
 // The report's printing, reached through a test build of the program's source.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The nodechain developers
+//
+// SPDX-License-Identifier: MIT
+
 /* A program of a library user: builds against an installed nodechain and
  * prints three items newest first, one per line. */
 #include <nodechain/dll.h>

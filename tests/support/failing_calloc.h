@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The nodechain developers
+//
+// SPDX-License-Identifier: MIT
+
 // Control of the test calloc in failing_calloc.cpp.
 #ifndef TESTS_SUPPORT_FAILING_CALLOC_H
 #define TESTS_SUPPORT_FAILING_CALLOC_H

@@ -1,13 +1,27 @@
-// Built with the deliverables' compiler and flags, never linked. What it
-// contains shows what those flags really give, so the checks expect it of
-// the programs only where it is so:
+// SPDX-FileCopyrightText: 2026 The nodechain developers
+//
+// SPDX-License-Identifier: MIT
+
+// Built and linked like the deliverables, never loaded. What it contains
+// shows what those flags really give, whatever the optimiser inlines or
+// removes in the programs themselves, so the checks judge by it:
 //  - calls of __printf_chk and __fprintf_chk: the printf family fortified;
+//  - a call of __stack_chk_fail: a frame holding a buffer is guarded;
 //  - a frame of many pages, probed page by page: stack-clash protection
 //    (no deliverable has a frame of even one page, so none needs probes).
-#include <cstdio>
+// Its functions are exported, so no optimiser may drop them.
+#include <stddef.h>
+#include <stdio.h>
 
 extern "C" int nodechain_fortify_probe(const char *text, int number) {
-  return std::printf("%s %d\n", text, number) + std::fprintf(stderr, "%s %d\n", text, number);
+  return printf("%s %d\n", text, number) + fprintf(stderr, "%s %d\n", text, number);
+}
+
+// The buffer goes to code the compiler cannot see, so it stays in the frame.
+extern "C" int nodechain_canary_probe(void (*fill)(char *, size_t)) {
+  char buffer[16];
+  fill(buffer, sizeof buffer);
+  return buffer[0];
 }
 
 extern "C" int nodechain_big_frame_probe(int index) {

@@ -1,3 +1,7 @@
+// SPDX-FileCopyrightText: 2026 The nodechain developers
+//
+// SPDX-License-Identifier: MIT
+
 /* Preloaded into a program, makes its stdout line buffered, as on a
  * terminal: each line is written as it is completed. It does what stdbuf -oL
  * does, and is built for whatever machine the program is built for. */

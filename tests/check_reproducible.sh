@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The nodechain developers
+#
+# SPDX-License-Identifier: MIT
+
+# Builds the packages twice with reprotest, the second build differing from
+# the first in build path, time, umask, locale, time zone and host name, and
+# fails unless every package is bit for bit the same; on a difference
+# reprotest shows diffoscope's report of it.
+#
+# usage: tests/check_reproducible.sh deb SOURCE_DIR
+#          the Debian packages, -dbgsym ones included (dpkg-buildpackage -b)
+#        tests/check_reproducible.sh rpm SOURCE_DIR
+#          the RPMs (rpmbuild -ta on the release tarball)
+set -euo pipefail
+# shellcheck source=checks.sh
+source "$(dirname "$0")/checks.sh"
+kind=$1 source=$(realpath "$2")
+require reprotest diffoscope faketime
+make_work_dir
+variations=-all,+build_path,+time,+umask,+locales,+timezone,+domain_host
+
+# The tree as committed (the files git tracks, or all of them outside git).
+copy_tree() { # DESTINATION
+  mkdir -p "$1"
+  if git -C "$source" rev-parse --git-dir >/dev/null 2>&1; then
+    git -C "$source" ls-files -z | (cd "$source" && xargs -0 cp -P --parents -t "$1")
+  else
+    cp -a "$source/." "$1"
+  fi
+}
+
+case $kind in
+  deb)
+    copy_tree "$work/nodechain"
+    # The suite runs elsewhere; the packages are the same without it.
+    cd "$work/nodechain"
+    DEB_BUILD_OPTIONS=nocheck reprotest --variations="$variations" --store-dir="$work/out" . -- null
+    ;;
+  rpm)
+    version=$(sed -n 's/^ *VERSION \([0-9.]*\)$/\1/p' "$source/CMakeLists.txt")
+    copy_tree "$work/tree/nodechain-$version"
+    mkdir "$work/rpm"
+    tar --sort=name --owner=0 --group=0 --mtime=@0 -C "$work/tree" -czf "$work/rpm/nodechain-$version.tar.gz" \
+      "nodechain-$version"
+    cd "$work/rpm"
+    # rpm records in the source package where its tarball and build tree
+    # were, and each binary package refers to the source package by
+    # checksum; so rpmbuild works in the same tree in both builds, as mock's
+    # /builddir is, taking the tarball from wherever reprotest put it.
+    # rpmbuild writes the recipe it takes out of the tarball with the umask, so
+    # the build sets one, as dpkg-buildpackage does. The suite runs
+    # elsewhere (--nocheck): the packages are the same without it.
+    fixed=$work/rpmbuild
+    build="umask 022 && rm -rf '$fixed' && mkdir -p '$fixed' && cp nodechain-$version.tar.gz '$fixed/'"
+    build+=" && rpmbuild -ta --nodeps --nocheck --define '_topdir $fixed/topdir' '$fixed/nodechain-$version.tar.gz'"
+    build+=" && mkdir -p rpms && cp '$fixed'/topdir/RPMS/*/*.rpm '$fixed'/topdir/SRPMS/*.rpm rpms/"
+    reprotest --variations="$variations" --store-dir="$work/out" --build-command="$build" . 'rpms/*.rpm' -- null
+    ;;
+  *)
+    echo "usage: $0 deb|rpm SOURCE_DIR" >&2
+    exit 2
+    ;;
+esac
+echo "ok   the $kind packages are the same bit for bit across the two builds"

@@ -1,0 +1,472 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The nodechain developers
+# SPDX-License-Identifier: MIT
+#
+# Checks the RPM packages that `rpmbuild -ta` makes from the release tarball
+# with the recipe in packaging/: their file names, versions and licence; the
+# files of each, exactly, in the RPM library directory (%{_libdir}, not
+# Debian's multiarch one), with no file in two packages; what each requires
+# and provides; the licence file, the compressed manual pages, the .pc file
+# and the CMake package; what rpmlint says (no error but no-signature, no
+# warning: packaging/nodechain.rpmlintrc filters what is right for these
+# packages, each filter after its reason, none unused); and the programs,
+# installed with `rpm --root` into a scratch root and run from there.
+#
+# usage: check_rpm.sh build SOURCE_DIR RPM_DIR VERSION
+#          makes the release tarball of SOURCE_DIR (git archive of HEAD in a
+#          git checkout, else a copy of the files less build/ and .git),
+#          runs `rpmbuild -ta` on it in a temporary _topdir,
+#          moves the packages to RPM_DIR, then checks them there
+#        check_rpm.sh check SOURCE_DIR RPM_DIR VERSION
+#          checks the packages in RPM_DIR
+#        check_rpm.sh can-fail SOURCE_DIR RPM_DIR VERSION
+#          checks packages remade from those in RPM_DIR, and copies of the
+#          source files the check reads, each wrong in one way: every one
+#          must fail, for that reason
+# VERSION is the recipe's Version-Release without the distribution's
+# %{?dist}: 1.0.0-1. With NODECHAIN_REUSE_RPMS=1, build checks the packages
+# in RPM_DIR rather than build them again if they were built from the same
+# tarball (the same sha256). A missing tool skips the check, unless
+# NODECHAIN_REQUIRE_TOOLS=1 is set; then it fails.
+set -euo pipefail
+# shellcheck source=checks.sh
+source "$(dirname "$0")/checks.sh"
+mode=$1 source=$2 dir=$3 version=$4
+# The RPM recipe, in packaging/; rpmbuild -ta finds it by its suffix.
+recipe=nodechain.spec
+
+# The packages are for this machine, and read with its binutils.
+READELF=readelf
+optional rpm rpm
+optional rpmlint rpmlint
+optional "$READELF" binutils
+[[ $mode == check ]] || optional rpmbuild rpm
+make_work_dir
+
+upstream=${version%-*}
+# What this machine's rpm builds: the distribution tag of the release
+# (empty on Debian), the architecture, the library directory, the
+# architecture's mark on dependencies, and that of 64-bit sonames.
+if ! { dist=$(rpm --eval '%{?dist}') && arch=$(rpm --eval '%{_target_cpu}') && libdir=$(rpm --eval '%{_libdir}') &&
+  isa=$(rpm --eval '%{?_isa}') && bits=$(rpm --eval '%{__isa_bits}'); }; then
+  echo "FAIL rpm --eval cannot tell the architecture and directories of this machine's packages"
+  exit 1
+fi
+full=$version$dist
+marker=
+[[ $bits != 64 ]] || marker='(64bit)'
+packages=(nodechain nodechain-devel nodechain-tools)
+rpm_of() { echo "$dir/$1-$full.$arch.rpm"; }
+srpm=$dir/nodechain-$full.src.rpm
+
+# can_fail: the check on wrong packages and sources.
+can_fail() {
+  # The packages are remade, each variant with one fault, from the files of
+  # those in $dir (installed into a tree) and the recipe itself, less
+  # its %prep, %build and %check and with an %install that copies the tree:
+  # a remade set with no fault must pass as the original does.
+  local base=$work/base
+  mkdir "$base"
+  if ! logged "$work/base.log" rpm --root "$base/root" --nodeps -i "$(rpm_of nodechain)" "$(rpm_of nodechain-devel)" \
+    "$(rpm_of nodechain-tools)"; then
+    echo "FAIL cannot install the packages of $dir to remake them"
+    exit 1
+  fi
+  # shellcheck disable=SC2016 # the macros are rpm's
+  awk -v install='cp -a %{repack_tree}/usr %{buildroot}/
+rm -rf %{buildroot}/usr/lib/.build-id %{buildroot}/usr/share/licenses
+cp %{repack_tree}/usr/share/licenses/nodechain/LICENSE .' '
+    BEGIN { print "%global __os_install_post %{nil}" }
+    /^%(prep|build|install|check|files|package|description|changelog|pre|post|preun|postun|pretrans|posttrans|conf)([[:space:]]|$)/ {
+      skip = $1 == "%prep" || $1 == "%build" || $1 == "%check" || $1 == "%install"
+      if (!skip || $1 == "%install") print
+      if ($1 == "%install") print install
+      next
+    }
+    !skip && !/^(Source[0-9]*|BuildRequires):/ { print }' "$source/packaging/$recipe" >"$base/$recipe"
+  mkdir "$base/source"
+  (cd "$source" && cp --parents "packaging/$recipe" packaging/nodechain.rpmlintrc LICENSE people/tests/report.txt \
+    probe/tests/little_endian.txt probe/tests/big_endian.txt "$base/source/")
+
+  local names=() patterns=()
+  # variant NAME PATTERN WHERE COMMAND...: remade packages, and a copy of the
+  # source files, with COMMAND run in the variant's directory: WHERE is
+  # before (on the recipe, root/ the installed files and source/, before
+  # the packages are made) or after (in the directory of the packages made).
+  # The check must fail on it with a FAIL line that matches PATTERN.
+  variant() {
+    local name=$1 pattern=$2 where=$3 variant_dir=$work/$1.d
+    shift 3
+    names+=("$name") patterns+=("$pattern")
+    cp -a "$base" "$variant_dir"
+    mkdir "$work/$name"
+    remake() {
+      if [[ $where == before ]]; then (cd "$variant_dir" && "$@") || return 1; fi
+      rpmbuild -bb --nodeps --define "_topdir $variant_dir/top" --define "repack_tree $variant_dir/root" \
+        "$variant_dir/$recipe" &&
+        mv "$variant_dir"/top/RPMS/*/*.rpm "$work/$name/" && cp "$srpm" "$work/$name/" || return 1
+      if [[ $where == after ]]; then (cd "$work/$name" && "$@") || return 1; fi
+    }
+    logged "$work/$name.log" remake "$@" || { echo "FAIL cannot make the variant $name"; exit 1; }
+  }
+  # Changes made in a variant's directory.
+  set_tag() { sed -i -E "s/^($1:[[:space:]]+).*/\1$2/" "$recipe"; } # TAG VALUE, in every package
+  extra_doc_file() {
+    mkdir -p root/usr/share/doc/nodechain && echo "Read me." >root/usr/share/doc/nodechain/README &&
+      sed -i 's|^%license LICENSE$|&\n%{_datadir}/doc/nodechain/README|' "$recipe"
+  }
+  no_static_library() { rm "root$libdir/libnodechain.a" && sed -i '/libnodechain\.a$/d' "$recipe"; }
+  regzip() { gunzip "$1" && gzip -9 "${1%.gz}"; } # with name and time stamp
+  devel_with_a_range() {
+    sed -i '/^%package *devel$/,/^%description/s/^Requires:\( *\)%{name}%{?_isa} = .*/Requires:\1%{name}%{?_isa} >= %{version}/' \
+      "$recipe"
+  }
+  long_description_line() {
+    sed -i '/^%description *tools$/a This line of the description is longer than the eighty characters that rpmlint allows.' \
+      "$recipe"
+  }
+  filter_unused() {
+    # shellcheck disable=SC2016 # a regular expression
+    printf '%s\n' '# A tag that none of the packages raises.' 'addFilter(r" W: no-binary$")' >>"$rpmlintrc"
+  }
+  local man=root/usr/share/man rpmlintrc=source/packaging/nodechain.rpmlintrc
+  variant remade '' before true
+  variant file_too_many '^FAIL nodechain holds exactly' before extra_doc_file
+  variant file_missing '^FAIL nodechain-devel holds exactly' before no_static_library
+  variant page_not_compressed '^FAIL nodechain-devel holds exactly' before gunzip "$man/man3/nodechain.3.gz"
+  variant page_with_time_stamp '^FAIL /usr/share/man/man1/person_db.1.gz is compressed with gzip -9n' before \
+    regzip "$man/man1/person_db.1.gz"
+  variant wrong_licence '^FAIL nodechain License' before set_tag License GPL-2.0-or-later
+  variant devel_with_a_range '^FAIL nodechain-devel Requires' before devel_with_a_range
+  # shellcheck disable=SC2016 # ${prefix} is pkg-config's
+  variant pc_in_multiarch_dir '^FAIL nodechain.pc libdir' before \
+    sed -i 's|^libdir=.*|libdir=${prefix}/lib/x86_64-linux-gnu|' "root$libdir/pkgconfig/nodechain.pc"
+  variant program_not_running '^FAIL installed person_db_shared prints the report' before \
+    cp root/usr/bin/endian_probe root/usr/bin/person_db_shared
+  variant program_with_debug_info '^FAIL the ELF files hold no debug information' before \
+    objcopy --add-section .debug_info="$recipe" root/usr/bin/person_db
+  variant rpmlint_error '^FAIL rpmlint: no error but no-signature' before long_description_line
+  variant filter_unused '^FAIL rpmlint: no error but no-signature' before filter_unused
+  variant filter_without_reason '^FAIL nodechain.rpmlintrc: each filter follows a comment' before \
+    sed -i '/^# Fedora does not use the Group tag/d' "$rpmlintrc"
+  variant another_version '^FAIL the packages are' before set_tag Version 1.0.1
+  variant package_missing '^FAIL the packages are' after rm "nodechain-tools-$full.$arch.rpm"
+
+  # All at once: each check installs into a scratch root of its own.
+  check_variant() { bash "$0" check "$work/${names[$1]}.d/source" "$work/${names[$1]}" "$version"; }
+  check_variants check_variant
+
+  # The build, from a copy of the source tree (no git checkout) whose recipe
+  # gives another version: rpmbuild -ta finds no tarball of that name,
+  # and stops.
+  local copy=$work/another-version-tree status verdict
+  mkdir "$copy"
+  tar -C "$source" --exclude=./build --exclude=./.git -c . | tar -x -C "$copy"
+  sed -i -E 's/^(Version:[[:space:]]+).*/\11.0.1/' "$copy/packaging/$recipe"
+  status=0
+  bash "$0" build "$copy" "$work/not-built" "$version" >"$work/build.out" 2>&1 || status=$?
+  verdict=$(grep -m1 '^FAIL rpmbuild -ta' "$work/build.out") || verdict=
+  expect "build with a recipe of another version fails (status $status): ${verdict:-no FAIL line for rpmbuild -ta}" \
+    test "$status" -eq 1 -a -n "$verdict"
+
+  # Without rpmlint: a failure when the tools are required, else a skip.
+  tools_only "$work/bin" bash dirname rpm "$READELF"
+  without_rpmlint() { # REQUIRE_TOOLS: the check with a PATH that lacks rpmlint
+    PATH=$work/bin NODECHAIN_REQUIRE_TOOLS=$1 bash "$0" check "$source" "$dir" "$version" >"$work/out" 2>&1
+  }
+  status=0
+  without_rpmlint '' || status=$?
+  expect "rpmlint missing: skips (status $status): $(head -n 1 "$work/out")" equal "$status" 77
+  status=0
+  without_rpmlint 1 || status=$?
+  expect "rpmlint missing, NODECHAIN_REQUIRE_TOOLS=1: fails (status $status): $(head -n 1 "$work/out")" \
+    equal "$status" 1
+}
+
+# git_checkout: SOURCE_DIR is the top of a git work tree, and git is here.
+git_checkout() {
+  [[ -e $source/.git ]] && command -v git >/dev/null &&
+    [[ $(git -C "$source" rev-parse --show-toplevel 2>/dev/null) == "$(realpath "$source")" ]]
+}
+
+case $mode in
+  build)
+    tarball=$work/nodechain-$upstream.tar.gz
+    top=nodechain-$upstream
+    if git_checkout; then
+      how="git archive --prefix=$top/ HEAD"
+      make_tarball() { git -C "$source" archive --prefix="$top/" HEAD | gzip -n >"$tarball"; }
+      changed=$(git -C "$source" status --porcelain 2>/dev/null | wc -l) || changed=unknown
+      [[ $changed == 0 ]] ||
+        echo "note: the tarball holds HEAD; what git status lists ($changed paths) is not in it"
+    else
+      # A tree without its history (CI copies one): the files as they are,
+      # less the build trees (and a .git that git cannot read), as git
+      # archive would give them when the copy holds what git ls-files lists.
+      how="the files of $source, less build/ and .git (not a git checkout)"
+      make_tarball() {
+        mkdir "$work/$top" &&
+          tar -C "$source" --exclude=./build --exclude=./.git -c . | tar -x -C "$work/$top" &&
+          tar -C "$work" -c "$top" | gzip -n >"$tarball"
+      }
+    fi
+    expect "the release tarball $(basename "$tarball"), from $how" logged "$work/tarball.log" make_tarball
+    ((failed == 0)) || exit 1
+    # The packages of a plain rpmbuild: the caller's compilers, flags (the
+    # recipe's %{set_build_flags} keeps those it finds set), make, CMake
+    # and CTest settings stay out.
+    unset_caller=()
+    for variable in $(compgen -e); do
+      case $variable in
+        CC | CXX | CFLAGS | CXXFLAGS | CPPFLAGS | LDFLAGS | FFLAGS | FCFLAGS | MAKEFLAGS | MFLAGS | MAKELEVEL | DESTDIR | \
+          CMAKE_* | CTEST_*)
+          unset_caller+=(-u "$variable") ;;
+      esac
+    done
+    # --nodeps: rpmbuild checks the BuildRequires against the rpm database,
+    # which on Debian holds none of the packages dpkg installed; the build
+    # then fails itself on anything missing.
+    build_rpms() {
+      env "${unset_caller[@]}" rpmbuild -ta --nodeps --define "_topdir $work/rpmbuild" "$tarball"
+    }
+    # With NODECHAIN_REUSE_RPMS=1 (CI's second runs of the same suite), the
+    # packages an earlier run built from this very tarball are checked
+    # again rather than built again; the tarball's digest, kept beside them,
+    # tells.
+    digest=$(sha256sum "$tarball" | cut -d ' ' -f 1) || { echo "FAIL cannot read the tarball's digest"; exit 1; }
+    if [[ ${NODECHAIN_REUSE_RPMS:-} == 1 && -f $dir/tarball.sha256 && $(cat "$dir/tarball.sha256") == "$digest" ]]; then
+      echo "ok   rpmbuild -ta not run again: the packages in $dir are from this very tarball (sha256 $digest)," \
+        "and NODECHAIN_REUSE_RPMS=1"
+    else
+      rm -f "$dir/tarball.sha256" # a failed build leaves nothing to reuse
+      start=$SECONDS
+      expect "rpmbuild -ta --nodeps $(basename "$tarball"), %check included" logged "$work/build.log" build_rpms
+      echo "     (took $((SECONDS - start)) s)"
+      ((failed == 0)) || exit 1
+      mkdir -p "$dir"
+      rm -f "$dir"/*.rpm
+      mv "$work"/rpmbuild/RPMS/*/*.rpm "$work"/rpmbuild/SRPMS/*.rpm "$dir"/
+      cp "$work/build.log" "$dir/rpmbuild.log"
+      echo "$digest" >"$dir/tarball.sha256"
+    fi
+    ;;
+  check) ;;
+  can-fail)
+    can_fail
+    exit "$failed"
+    ;;
+  *)
+    echo "FAIL unknown mode $mode"
+    exit 1
+    ;;
+esac
+
+# The library directory is rpm's, not a multiarch one.
+expect "rpm's library directory is $libdir, not a multiarch one" matches '^/usr/lib(64|32|x32)?$' "$libdir"
+[[ $arch != x86_64 ]] || expect "rpm's library directory on x86_64 is /usr/lib64" equal "$libdir" /usr/lib64
+
+# File names and versions: the three packages and the source package.
+found=$(find "$dir" -maxdepth 1 -name '*.rpm' -printf '%f\n' | sort | paste -sd ' ') || found=
+wanted=$(for package in "${packages[@]}"; do basename "$(rpm_of "$package")"; done; basename "$srpm")
+wanted=$(sort <<<"$wanted" | paste -sd ' ')
+expect "the packages are $wanted (found: ${found:-none})" equal "$found" "$wanted"
+for path in "$(rpm_of nodechain)" "$(rpm_of nodechain-devel)" "$(rpm_of nodechain-tools)" "$srpm"; do
+  [[ -f $path ]] || { echo "FAIL $path is missing; nothing more to check"; exit 1; }
+done
+query() { rpm -qp --qf "$2" "$1" 2>/dev/null; } # RPM FORMAT
+for package in "${packages[@]}"; do
+  fields=$(query "$(rpm_of "$package")" '%{NAME} %{VERSION}-%{RELEASE} %{ARCH} %{SOURCERPM}') || fields=unreadable
+  expect "$package: Name, Version-Release $full, Arch $arch, built from $(basename "$srpm") (found: $fields)" \
+    equal "$fields" "$package $full $arch $(basename "$srpm")"
+  licence=$(query "$(rpm_of "$package")" '%{LICENSE}') || licence=unreadable
+  expect "$package License: MIT (found: $licence)" equal "$licence" MIT
+done
+licence=$(query "$srpm" '%{LICENSE}') || licence=unreadable
+expect "nodechain.src License: MIT (found: $licence)" equal "$licence" MIT
+sources=$(rpm -qlp "$srpm" 2>/dev/null | sort | paste -sd ' ') || sources=unreadable
+expect "the source package holds nodechain-$upstream.tar.gz and $recipe (found: $sources)" \
+  equal "$sources" "nodechain-$upstream.tar.gz $recipe"
+
+# Installed into a scratch root, without the dependencies: the files, their
+# build IDs and the programs are read from there.
+root=$work/root
+install_rpms() { rpm --root "$root" --nodeps -i "$(rpm_of nodechain)" "$(rpm_of nodechain-devel)" "$(rpm_of nodechain-tools)"; }
+if ! logged "$work/install.log" install_rpms; then
+  echo "FAIL rpm --root <scratch> --nodeps -i the three packages; nothing more to check"
+  exit 1
+fi
+echo "ok   rpm --root <scratch> --nodeps -i the three packages"
+
+# Contents: mode, owner, path and link target of every entry.
+contents() {
+  query "$(rpm_of "$1")" '[%{FILEMODES:perms} %{FILEUSERNAME}/%{FILEGROUPNAME} %{FILENAMES} -> %{FILELINKTOS}\n]' |
+    sed 's/ -> $//' | sort
+}
+# build_id_links PATH...: the link rpm adds under /usr/lib/.build-id for
+# each ELF file (its build ID read from the installed file), and their
+# directories.
+build_id_links() {
+  local path id
+  echo "drwxr-xr-x root/root /usr/lib/.build-id"
+  for path in "$@"; do
+    id=$("$READELF" -n "$root$path" 2>/dev/null | sed -n 's/^ *Build ID: *//p') || id=
+    if [[ -z $id ]]; then
+      echo "(no build ID in $path)"
+      continue
+    fi
+    echo "drwxr-xr-x root/root /usr/lib/.build-id/${id:0:2}"
+    echo "lrwxrwxrwx root/root /usr/lib/.build-id/${id:0:2}/${id:2} -> ../../../..$path"
+  done
+}
+cat >"$work/nodechain.wanted" <<EOF
+$(build_id_links "$libdir/libnodechain.so.$upstream")
+lrwxrwxrwx root/root $libdir/libnodechain.so.1 -> libnodechain.so.$upstream
+-rwxr-xr-x root/root $libdir/libnodechain.so.$upstream
+drwxr-xr-x root/root /usr/share/licenses/nodechain
+-rw-r--r-- root/root /usr/share/licenses/nodechain/LICENSE
+EOF
+cat >"$work/nodechain-devel.wanted" <<EOF
+drwxr-xr-x root/root /usr/include/nodechain
+-rw-r--r-- root/root /usr/include/nodechain/dll.h
+-rw-r--r-- root/root $libdir/libnodechain.a
+lrwxrwxrwx root/root $libdir/libnodechain.so -> libnodechain.so.1
+drwxr-xr-x root/root $libdir/cmake/nodechain
+-rw-r--r-- root/root $libdir/cmake/nodechain/nodechainConfig.cmake
+-rw-r--r-- root/root $libdir/cmake/nodechain/nodechainConfigVersion.cmake
+-rw-r--r-- root/root $libdir/cmake/nodechain/nodechainTargets-release.cmake
+-rw-r--r-- root/root $libdir/cmake/nodechain/nodechainTargets.cmake
+-rw-r--r-- root/root $libdir/pkgconfig/nodechain.pc
+-rw-r--r-- root/root /usr/share/man/man3/add_data_to_dll.3.gz
+-rw-r--r-- root/root /usr/share/man/man3/get_new_dll.3.gz
+-rw-r--r-- root/root /usr/share/man/man3/nodechain.3.gz
+EOF
+cat >"$work/nodechain-tools.wanted" <<EOF
+$(build_id_links /usr/bin/endian_probe /usr/bin/person_db /usr/bin/person_db_shared)
+-rwxr-xr-x root/root /usr/bin/endian_probe
+-rwxr-xr-x root/root /usr/bin/person_db
+-rwxr-xr-x root/root /usr/bin/person_db_shared
+-rw-r--r-- root/root /usr/share/man/man1/endian_probe.1.gz
+-rw-r--r-- root/root /usr/share/man/man1/person_db.1.gz
+lrwxrwxrwx root/root /usr/share/man/man1/person_db_shared.1.gz -> person_db.1.gz
+EOF
+for package in "${packages[@]}"; do
+  contents "$package" >"$work/$package.found" || { echo "FAIL cannot list the files of $package"; exit 1; }
+  sort -u "$work/$package.wanted" -o "$work/$package.wanted"
+  difference=$(diff "$work/$package.wanted" "$work/$package.found" | sed -n 's/^</    missing:/p; s/^>/    extra:  /p') ||
+    true
+  expect "$package holds exactly its $(wc -l <"$work/$package.wanted") entries${difference:+:
+$difference}" equal "$difference" ""
+done
+# Directories may be shared; files and links belong to one package only.
+shared=$(for package in "${packages[@]}"; do
+  grep -v '^d' "$work/$package.found" | cut -d ' ' -f 3
+done | sort | uniq -d) || true
+expect "no file is in two packages${shared:+: $shared}" equal "$shared" ""
+
+# Dependencies: the C library's versions (libc.so.6(GLIBC_...)) are written
+# as libc.so.6(*); the rpmlib() features rpm requires of itself are left out.
+dependencies() { # PACKAGE requires|provides
+  rpm -qp "--$2" "$(rpm_of "$1")" 2>/dev/null | sed -E '/^rpmlib\(/d; s/^libc\.so\.6\((GLIBC_[0-9.]+)?\)/libc.so.6(*)/' |
+    sort -u | paste -sd ';' | sed 's/;/; /g'
+}
+dependencies_are() { # PACKAGE requires|provides DEPENDENCY...
+  local package=$1 kind=$2 found wanted
+  shift 2
+  found=$(dependencies "$package" "$kind") || found=unreadable
+  wanted=$(printf '%s\n' "$@" | sort -u | paste -sd ';' | sed 's/;/; /g')
+  expect "$package ${kind^}: $wanted${found:+ (found: $found)}" equal "$found" "$wanted"
+}
+libc=("libc.so.6(*)$marker" 'rtld(GNU_HASH)')
+dependencies_are nodechain requires "${libc[@]}"
+dependencies_are nodechain provides "libnodechain.so.1()$marker" "nodechain = $full" "nodechain$isa = $full"
+# -devel: this very build of the library; pkg-config for the .pc file.
+dependencies_are nodechain-devel requires "nodechain$isa = $full" /usr/bin/pkg-config
+dependencies_are nodechain-devel provides "nodechain-devel = $full" "nodechain-devel$isa = $full" \
+  "nodechain-static = $full" "pkgconfig(nodechain) = $upstream"
+dependencies_are nodechain-tools requires "${libc[@]}" "libnodechain.so.1()$marker" "nodechain$isa = $full"
+dependencies_are nodechain-tools provides "nodechain-tools = $full" "nodechain-tools$isa = $full"
+
+# brp-strip has stripped the debug information from the ELF files (it
+# strips nothing, silently, without the file command).
+unstripped=$(for path in "$libdir/libnodechain.so.$upstream" /usr/bin/endian_probe /usr/bin/person_db \
+  /usr/bin/person_db_shared; do
+  # grep reads it all: with -q it could stop early, and pipefail would count
+  # readelf's broken pipe against the file.
+  sections=$("$READELF" -S -W "$root$path" 2>/dev/null) || { echo "$path (unreadable)"; continue; }
+  grep ' \.debug_info ' <<<"$sections" >/dev/null && echo "$path"
+done) || true
+expect "the ELF files hold no debug information${unstripped:+; these do: $unstripped}" equal "$unstripped" ""
+
+# The licence file is the source tree's, marked as a licence.
+flags=$(query "$(rpm_of nodechain)" '[%{FILENAMES} %{FILEFLAGS:fflags}\n]' | sed -n 's|^/usr/share/licenses/nodechain/LICENSE ||p') ||
+  flags=unreadable
+expect "/usr/share/licenses/nodechain/LICENSE is marked %license (flags: ${flags:-none})" equal "$flags" l
+expect "/usr/share/licenses/nodechain/LICENSE is the source tree's LICENSE" cmp -s "$root/usr/share/licenses/nodechain/LICENSE" "$source/LICENSE"
+
+# gzip -9n: no file name, no time stamp, best compression (the header's
+# flags, modification time and extra flags bytes), as brp-compress does.
+while IFS= read -r -d '' gz; do
+  header=$(od -An -tx1 -j3 -N6 "$gz" | tr -d ' \n')
+  expect "${gz#"$root"} is compressed with gzip -9n (header $header)" equal "$header" 000000000002
+done < <(find "$root/usr/share/man" -name '*.gz' -type f -print0)
+
+# The package files name the library directory.
+pc=$root$libdir/pkgconfig/nodechain.pc
+pc_libdir=$(sed -n 's/^libdir=//p' "$pc" 2>/dev/null) || pc_libdir=
+# shellcheck disable=SC2016 # ${prefix} is pkg-config's
+expect "nodechain.pc libdir is \${prefix}${libdir#/usr} (found: ${pc_libdir:-none})" \
+  equal "$pc_libdir" "\${prefix}${libdir#/usr}"
+pc_prefix=$(sed -n 's/^prefix=//p' "$pc" 2>/dev/null) || pc_prefix=
+expect "nodechain.pc prefix is /usr (found: ${pc_prefix:-none})" equal "$pc_prefix" /usr
+# Every path the CMake package names below its prefix (/usr, three levels up
+# from it) is in the packages; the libraries are in the library directory.
+# shellcheck disable=SC2016 # ${_IMPORT_PREFIX} is CMake's
+cmake_paths=$(cat "$root$libdir"/cmake/nodechain/nodechainTargets*.cmake 2>/dev/null |
+  grep -o '"${_IMPORT_PREFIX}/[^"]*"' | sed 's|^"${_IMPORT_PREFIX}||; s|"$||' | sort -u) || cmake_paths=
+absent=$(while read -r path; do [[ -e $root/usr$path ]] || echo "/usr$path"; done <<<"$cmake_paths")
+expect "the CMake package names files that are installed${absent:+; not: $absent}" \
+  test -n "$cmake_paths" -a -z "$absent"
+libraries=$(grep '/libnodechain\.' <<<"$cmake_paths" | paste -sd ' ') || libraries=
+expect "the CMake package names the libraries in $libdir (found: ${libraries:-none})" \
+  equal "$libraries" "${libdir#/usr}/libnodechain.a ${libdir#/usr}/libnodechain.so.$upstream"
+
+# The rpmlintrc filters each follow a comment that gives their reason (one
+# comment may head several filters, up to a blank line).
+rpmlintrc=$source/packaging/nodechain.rpmlintrc
+bare=$(awk '/^#/ { reason = !/SPDX-/ && /^#[[:space:]]*[^[:space:]]/; next } /^[[:space:]]*$/ { reason = 0; next }
+  { if (!reason) print }' "$rpmlintrc" | paste -sd ' ') || bare=unreadable
+expect "nodechain.rpmlintrc: each filter follows a comment that gives its reason${bare:+; not: $bare}" equal "$bare" ""
+
+# rpmlint on the recipe and the packages, with the project's filters.
+status=0
+rpmlint -r "$rpmlintrc" "$source/packaging/$recipe" "$srpm" "$(rpm_of nodechain)" "$(rpm_of nodechain-devel)" \
+  "$(rpm_of nodechain-tools)" >"$work/rpmlint" 2>&1 || status=$?
+sed 's/^/    | /' "$work/rpmlint"
+summary=$(grep -E '^ *[0-9]+ packages and [0-9]+ specfiles checked' "$work/rpmlint" | sed 's/^ *//') || summary=
+expect "rpmlint ran with nodechain.rpmlintrc (status $status): ${summary:-no summary line}" \
+  test -n "$summary" -a -n "$(grep -E '^rpmlintrc: .*/nodechain\.rpmlintrc' "$work/rpmlint" || true)"
+errors=$(sed -nE 's/^[^ ]+: E: ([^ ]+).*/\1/p' "$work/rpmlint" | grep -vx no-signature | sort -u | paste -sd ' ') ||
+  true
+expect "rpmlint: no error but no-signature${errors:+ (found: $errors)}" equal "$errors" ""
+warnings=$(sed -nE 's/^[^ ]+: W: ([^ ]+).*/\1/p' "$work/rpmlint" | sort -u | paste -sd ' ') || true
+expect "rpmlint: no warning that nodechain.rpmlintrc does not filter${warnings:+ (found: $warnings)}" \
+  equal "$warnings" ""
+
+# The programs, run from the scratch root; person_db_shared with the root's
+# library directory, from which the loader takes libnodechain.so.1.
+runs() { # PROGRAM EXPECTED [NAME=VALUE...]
+  env "${@:3}" "$root/usr/bin/$1" 2>"$work/$1.err" | cmp -s - "$2"
+}
+report=$source/people/tests/report.txt
+expect "installed person_db prints the report" runs person_db "$report"
+expect "installed person_db_shared prints the report, with the installed library" \
+  runs person_db_shared "$report" LD_LIBRARY_PATH="$root$libdir"
+loaded=$(LD_TRACE_LOADED_OBJECTS=1 LD_LIBRARY_PATH=$root$libdir "$root/usr/bin/person_db_shared" 2>&1 |
+  sed -n 's/^[[:space:]]*libnodechain\.so\.1 => \([^ ]*\) .*/\1/p') || loaded=
+expect "  which loads $root$libdir/libnodechain.so.1 (found: ${loaded:-none})" \
+  equal "$loaded" "$root$libdir/libnodechain.so.1"
+byte_order=$("$READELF" -h "$root/usr/bin/endian_probe" 2>/dev/null | sed -n 's/^ *Data: *.*, \([a-z]*\) endian$/\1/p') ||
+  byte_order=
+expect "installed endian_probe prints the byte order its ELF header gives (${byte_order:-unknown})" \
+  runs endian_probe "$source/probe/tests/${byte_order:-unknown}_endian.txt"
+exit "$failed"
