@@ -130,19 +130,8 @@ can_fail() {
   }
   check_variants check_variant
 
-  local status
-  # Without lintian: a failure when the tools are required, else a skip.
-  tools_only "$work/bin" bash dirname dpkg-deb dpkg-architecture
-  without_lintian() { # REQUIRE_TOOLS: the check with a PATH that lacks lintian
-    PATH=$work/bin NODECHAIN_REQUIRE_TOOLS=$1 bash "$0" check "$source" "$dir" "$version" >"$work/out" 2>&1
-  }
-  status=0
-  without_lintian '' || status=$?
-  expect "lintian missing: skips (status $status): $(head -n 1 "$work/out")" equal "$status" 77
-  status=0
-  without_lintian 1 || status=$?
-  expect "lintian missing, NODECHAIN_REQUIRE_TOOLS=1: fails (status $status): $(head -n 1 "$work/out")" \
-    equal "$status" 1
+  check_packages() { bash "$0" check "$source" "$dir" "$version"; }
+  missing_tool_ends_check lintian check_packages bash dirname dpkg-deb dpkg-architecture
 }
 
 case $mode in

@@ -169,18 +169,8 @@ cp %{repack_tree}/usr/share/licenses/nodechain/LICENSE .' '
   expect "build with a recipe of another version fails (status $status): ${verdict:-no FAIL line for rpmbuild -ta}" \
     test "$status" -eq 1 -a -n "$verdict"
 
-  # Without rpmlint: a failure when the tools are required, else a skip.
-  tools_only "$work/bin" bash dirname rpm "$READELF"
-  without_rpmlint() { # REQUIRE_TOOLS: the check with a PATH that lacks rpmlint
-    PATH=$work/bin NODECHAIN_REQUIRE_TOOLS=$1 bash "$0" check "$source" "$dir" "$version" >"$work/out" 2>&1
-  }
-  status=0
-  without_rpmlint '' || status=$?
-  expect "rpmlint missing: skips (status $status): $(head -n 1 "$work/out")" equal "$status" 77
-  status=0
-  without_rpmlint 1 || status=$?
-  expect "rpmlint missing, NODECHAIN_REQUIRE_TOOLS=1: fails (status $status): $(head -n 1 "$work/out")" \
-    equal "$status" 1
+  check_packages() { bash "$0" check "$source" "$dir" "$version"; }
+  missing_tool_ends_check rpmlint check_packages bash dirname rpm "$READELF"
 }
 
 # git_checkout: SOURCE_DIR is the top of a git work tree, and git is here.

@@ -124,6 +124,25 @@ tools_only() {
   done
 }
 
+# missing_tool_ends_check TOOL RUN KEPT...: runs RUN, a check that needs
+# TOOL, with a PATH that holds only KEPT...: it must skip (status 77), and
+# fail (status 1) when NODECHAIN_REQUIRE_TOOLS=1. Its output goes to $work/out.
+missing_tool_ends_check() {
+  local tool=$1 run=$2 require status
+  shift 2
+  tools_only "$work/bin" "$@"
+  for require in '' 1; do
+    status=0
+    PATH=$work/bin NODECHAIN_REQUIRE_TOOLS=$require "$run" >"$work/out" 2>&1 || status=$?
+    if [[ -z $require ]]; then
+      expect "$tool missing: skips (status $status): $(head -n 1 "$work/out")" equal "$status" 77
+    else
+      expect "$tool missing, NODECHAIN_REQUIRE_TOOLS=1: fails (status $status): $(head -n 1 "$work/out")" \
+        equal "$status" 1
+    fi
+  done
+}
+
 # elf_interpreter FILE: the program interpreter FILE asks for; empty if none.
 # elf_soname FILE: the SONAME of FILE; empty if none.
 # A file readelf cannot read fails the caller.
