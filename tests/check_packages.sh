@@ -300,18 +300,7 @@ debug_files libnodechain1 >"$work/libnodechain1-dbgsym.wanted"
 for package in "${debug_packages[@]}"; do
   contents "$package" >"$work/$package.found" || { echo "FAIL cannot list the files of $package"; exit 1; }
 done
-for package in "${packages[@]}" "${debug_packages[@]}"; do
-  sort -u "$work/$package.wanted" -o "$work/$package.wanted"
-  difference=$(diff "$work/$package.wanted" "$work/$package.found" | sed -n 's/^</    missing:/p; s/^>/    extra:  /p') ||
-    true
-  expect "$package holds exactly its $(wc -l <"$work/$package.wanted") entries${difference:+:
-$difference}" equal "$difference" ""
-done
-# Directories may be shared; files and links belong to one package only.
-shared=$(for package in "${packages[@]}" "${debug_packages[@]}"; do
-  grep -v '^d' "$work/$package.found" | cut -d ' ' -f 3
-done | sort | uniq -d) || true
-expect "no file is in two packages${shared:+: $shared}" equal "$shared" ""
+packages_hold_exactly "${packages[@]}" "${debug_packages[@]}"
 
 # Debug symbols: each package's Build-Ids field lists the build IDs of the
 # files it is for, and each .debug file has the debug information.

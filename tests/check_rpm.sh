@@ -341,17 +341,8 @@ lrwxrwxrwx root/root /usr/share/man/man1/person_db_shared.1.gz -> person_db.1.gz
 EOF
 for package in "${packages[@]}"; do
   contents "$package" >"$work/$package.found" || { echo "FAIL cannot list the files of $package"; exit 1; }
-  sort -u "$work/$package.wanted" -o "$work/$package.wanted"
-  difference=$(diff "$work/$package.wanted" "$work/$package.found" | sed -n 's/^</    missing:/p; s/^>/    extra:  /p') ||
-    true
-  expect "$package holds exactly its $(wc -l <"$work/$package.wanted") entries${difference:+:
-$difference}" equal "$difference" ""
 done
-# Directories may be shared; files and links belong to one package only.
-shared=$(for package in "${packages[@]}"; do
-  grep -v '^d' "$work/$package.found" | cut -d ' ' -f 3
-done | sort | uniq -d) || true
-expect "no file is in two packages${shared:+: $shared}" equal "$shared" ""
+packages_hold_exactly "${packages[@]}"
 
 # Dependencies: the C library's versions (libc.so.6(GLIBC_...)) are written
 # as libc.so.6(*); the rpmlib() features rpm requires of itself are left out.

@@ -143,6 +143,25 @@ missing_tool_ends_check() {
   done
 }
 
+# packages_hold_exactly PACKAGE...: each PACKAGE holds exactly the entries
+# of $work/PACKAGE.wanted ("mode owner/group path" lines, in any order),
+# against the sorted list of what it holds in $work/PACKAGE.found; and
+# while directories may be shared, no file or link is in two of them.
+packages_hold_exactly() {
+  local package difference shared
+  for package in "$@"; do
+    sort -u "$work/$package.wanted" -o "$work/$package.wanted"
+    difference=$(diff "$work/$package.wanted" "$work/$package.found" | sed -n 's/^</    missing:/p; s/^>/    extra:  /p') ||
+      true
+    expect "$package holds exactly its $(wc -l <"$work/$package.wanted") entries${difference:+:
+$difference}" equal "$difference" ""
+  done
+  shared=$(for package in "$@"; do
+    grep -v '^d' "$work/$package.found" | cut -d ' ' -f 3
+  done | sort | uniq -d) || true
+  expect "no file is in two packages${shared:+: $shared}" equal "$shared" ""
+}
+
 # elf_interpreter FILE: the program interpreter FILE asks for; empty if none.
 # elf_soname FILE: the SONAME of FILE; empty if none.
 # A file readelf cannot read fails the caller.
