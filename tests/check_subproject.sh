@@ -22,8 +22,10 @@ source "$(dirname "$0")/checks.sh"
 way=$1 source=$2 cmake=$3 generator=$4 cc=$5 cxx=$6
 shift 6
 config=${NODECHAIN_CONFIG:-}
+# Debian's package of each compiler is named after it; clang++ comes with clang.
 optional "$cc" "$(basename "$cc")"
-optional "$cxx" "$(basename "$cc")"
+cxx_package=$(basename "$cxx")
+optional "$cxx" "${cxx_package/clang++/clang}"
 make_work_dir
 build=$work/parent
 config_args=()
