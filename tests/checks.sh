@@ -194,6 +194,20 @@ optional() {
   skip "$1 is not installed (Debian package $2)"
 }
 
+# optional_case TOOL DEBIAN_PACKAGE: the same for one case of a check: true
+# when TOOL is installed; else the case is skipped, saying which package
+# brings it, or fails where the run must be complete.
+optional_case() {
+  command -v "$1" >/dev/null && return 0
+  if [[ ${NODECHAIN_REQUIRE_TOOLS:-} == 1 ]]; then
+    echo "FAIL $1 is not installed (Debian package $2), and NODECHAIN_REQUIRE_TOOLS is set"
+    failed=1
+  else
+    echo "skipped case: $1 is not installed (Debian package $2)"
+  fi
+  return 1
+}
+
 # The emulator that runs the target's programs in a cross build
 # (NODECHAIN_EMULATOR, a command line; empty in a native build), and the
 # target's root, where its loader and libraries are (NODECHAIN_SYSROOT).
