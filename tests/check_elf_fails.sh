@@ -6,7 +6,8 @@
 
 # check_elf.sh against wrong inputs: files built to lack what a check looks
 # for, wrong expectations of the real files, and a PATH without binutils.
-# Every case must fail (status 1); none may pass or skip.
+# Every case must fail (status 1) with a FAIL line that names its reason;
+# none may pass, skip, or fail for another reason.
 #
 # usage: check_elf_fails.sh C_COMPILER PERSON_DB_SHARED LIBNODECHAIN ENDIAN_PROBE
 set -euo pipefail

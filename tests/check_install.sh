@@ -101,9 +101,9 @@ expect "find_package(nodechain COMPONENTS no_such_part) fails, naming it" compon
 
 # Meson reads the CMake package for the include directory and the library.
 if optional_case meson meson; then
-  meson_consumer() {
-    meson setup "$work/with-meson" "$consumers/meson" --cmake-prefix-path="$prefix" \
-      -Dc_args="${consumer_flags[*]}" -Dc_link_args="${consumer_flags[*]}" && meson compile -C "$work/with-meson"
+  meson_consumer() { # Meson takes the consumer's flags from the environment
+    CFLAGS="${consumer_flags[*]}" LDFLAGS="${consumer_flags[*]}" \
+      meson setup "$work/with-meson" "$consumers/meson" --cmake-prefix-path="$prefix" && meson compile -C "$work/with-meson"
   }
   expect "C consumer builds with Meson's dependency('nodechain', method: 'cmake')" logged "$work/meson.log" meson_consumer
   expect "C consumer (Meson) runs" prints_consumer_lines "$libdir" "$work/with-meson/consumer"
