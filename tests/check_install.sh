@@ -93,11 +93,12 @@ else
     static_consumer_runs "$(cat "$work/with-cmake-static/consumer-$config.path")"
 fi
 
-component_refused() { # COMPONENT: find_package fails, naming it
-  ! configure_and_build "$consumers/installed" "$work/with-cmake-$1" -DCMAKE_PREFIX_PATH="$prefix" \
-    -DNODECHAIN_COMPONENTS="$1" >"$work/cmake-$1.log" 2>&1 && grep -q "$1" "$work/cmake-$1.log"
+component_refused() { # COMPONENT: find_package fails, saying the component is not there
+  ! configure_and_build "$consumers/installed" "$work/with-cmake-component" -DCMAKE_PREFIX_PATH="$prefix" \
+    -DNODECHAIN_COMPONENTS="$1" >"$work/cmake-component.log" 2>&1 &&
+    matches "component $1 is not installed" "$(tr -s ' \n' '  ' <"$work/cmake-component.log")"
 }
-expect "find_package(nodechain COMPONENTS no_such_part) fails, naming it" component_refused no_such_part
+expect "find_package(nodechain COMPONENTS no_such_part) fails, saying it is not installed" component_refused no_such_part
 
 # Meson reads the CMake package for the include directory and the library.
 if optional_case meson meson; then
