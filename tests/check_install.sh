@@ -103,7 +103,7 @@ expect "find_package(nodechain COMPONENTS no_such_part) fails, saying it is not 
 # Meson reads the CMake package for the include directory and the library.
 if optional_case meson meson; then
   meson_consumer() { # Meson takes the consumer's flags from the environment
-    CFLAGS="${consumer_flags[*]}" LDFLAGS="${consumer_flags[*]}" \
+    CC=$cc CFLAGS="${consumer_flags[*]}" LDFLAGS="${consumer_flags[*]}" \
       meson setup "$work/with-meson" "$consumers/meson" --cmake-prefix-path="$prefix" && meson compile -C "$work/with-meson"
   }
   expect "C consumer builds with Meson's dependency('nodechain', method: 'cmake')" logged "$work/meson.log" meson_consumer
