@@ -14,6 +14,10 @@ include(CheckCSourceCompiles)
 include(CheckCompilerFlag)
 include(CheckLinkerFlag)
 
+# The shared library and the position-independent programs need it.
+if(DEFINED CMAKE_POSITION_INDEPENDENT_CODE AND NOT CMAKE_POSITION_INDEPENDENT_CODE)
+  message(STATUS "CMAKE_POSITION_INDEPENDENT_CODE is off: the project builds position-independent code anyway")
+endif()
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 include(CheckPIESupported)
 check_pie_supported(LANGUAGES C CXX)

@@ -7,8 +7,10 @@
 # a pkg-config file and the manual pages of section 3; and the programs with
 # their pages, where they are built. Included from the top level when
 # NODECHAIN_INSTALL is on. Components, as a distribution splits a shared
-# library: nodechain_runtime (what programs load), nodechain_development
-# (what a build against it needs) and nodechain_programs.
+# library (docs/embedding.md): nodechain_runtime (what programs load),
+# nodechain_development (what a build against it needs) and
+# nodechain_programs. The header's directory is also given as the targets'
+# include directory, for the tools that read that rather than file sets.
 include(CMakePackageConfigHelpers)
 
 set(nodechain_package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/nodechain)
@@ -22,6 +24,7 @@ install(TARGETS nodechain ${nodechain_static_targets} EXPORT nodechainTargets
     NAMELINK_COMPONENT nodechain_development
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT nodechain_development
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT nodechain_runtime
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
   FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT nodechain_development)
 install(FILES ${PROJECT_SOURCE_DIR}/man/nodechain.3 ${PROJECT_SOURCE_DIR}/man/get_new_dll.3
   ${PROJECT_SOURCE_DIR}/man/add_data_to_dll.3

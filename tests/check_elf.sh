@@ -8,7 +8,8 @@
 #
 # usage: check_elf.sh CHECK FILE [ARGS...]
 #   needed FILE LIB...    the NEEDED entries are exactly LIB..., in that order
-#   hardened FILE BINDING PIE (for programs), RELRO, non-executable stack;
+#   hardened FILE BINDING PIE (for programs), no text relocations (for
+#                         libraries), RELRO, non-executable stack;
 #                         BINDING now: bound at load time, so the RELRO
 #                         segment covers the GOT (full RELRO); lazy: no
 #                         immediate binding
@@ -97,7 +98,10 @@ case $check in
     if [[ $type != DYN* ]]; then
       expect "position independent (type is $type)" false
     elif matches '\(SONAME\)' "$dynamic"; then
-      echo "ok   position independent (a shared library)"
+      # Code built without -fPIC still links into a shared library on some
+      # machines (i386), with relocations that patch its text at load time.
+      expect "position independent (a shared library without text relocations)" \
+        lacks '\(TEXTREL\)|\(FLAGS\).*TEXTREL' "$dynamic"
     else
       expect "position independent executable" matches '\(FLAGS_1\).*PIE' "$dynamic"
     fi

@@ -85,17 +85,34 @@ if ((${#consumer_flags[@]})); then
   # functions, which a C program's link does not resolve.
   echo "skipped case: a C consumer of the sanitized libnodechain.a (its instrumentation needs the C++ runtime)"
 else
-  expect "C consumer builds with find_package(nodechain), linking nodechain::nodechain_static" \
+  expect "C consumer builds with find_package(nodechain COMPONENTS static), linking nodechain::nodechain_static" \
     logged "$work/cmake-static.log" configure_and_build "$consumers/installed" "$work/with-cmake-static" \
-    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_C_FLAGS="${consumer_flags[*]}" -DNODECHAIN_TARGET=nodechain::nodechain_static
+    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_C_FLAGS="${consumer_flags[*]}" -DNODECHAIN_COMPONENTS=static \
+    -DNODECHAIN_TARGET=nodechain::nodechain_static
   expect "C consumer (nodechain::nodechain_static) runs, and needs no libnodechain" \
     static_consumer_runs "$(cat "$work/with-cmake-static/consumer-$config.path")"
 fi
 
+component_refused() { # COMPONENT: find_package fails, saying the component is not there
+  ! configure_and_build "$consumers/installed" "$work/with-cmake-component" -DCMAKE_PREFIX_PATH="$prefix" \
+    -DNODECHAIN_COMPONENTS="$1" >"$work/cmake-component.log" 2>&1 &&
+    matches "component $1 is not installed" "$(tr -s ' \n' '  ' <"$work/cmake-component.log")"
+}
+expect "find_package(nodechain COMPONENTS no_such_part) fails, saying it is not installed" component_refused no_such_part
+
+# Meson reads the CMake package for the include directory and the library.
+if optional_case meson meson; then
+  meson_consumer() { # Meson takes the consumer's flags from the environment
+    CC=$cc CFLAGS="${consumer_flags[*]}" LDFLAGS="${consumer_flags[*]}" \
+      meson setup "$work/with-meson" "$consumers/meson" --cmake-prefix-path="$prefix" && meson compile -C "$work/with-meson"
+  }
+  expect "C consumer builds with Meson's dependency('nodechain', method: 'cmake')" logged "$work/meson.log" meson_consumer
+  expect "C consumer (Meson) runs" prints_consumer_lines "$libdir" "$work/with-meson/consumer"
+fi
+
 if ! command -v pkg-config >/dev/null; then
-  echo "skipped: pkg-config is not installed (Debian package pkgconf); checks above: $([[ $failed == 0 ]] && echo passed || echo FAILED)"
-  ((failed == 0)) && exit 77
-  exit 1
+  ((failed == 0)) || { echo "FAIL the checks above failed, and pkg-config is not installed for the rest"; exit 1; }
+  optional pkg-config pkgconf
 fi
 
 # build_with_pkg_config PCDIR OUTPUT [PKG_CONFIG_OPTION...]: compiles the

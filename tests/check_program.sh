@@ -20,7 +20,7 @@ make_work_dir
 : >"$work/empty"
 
 # run STDOUT [NAME=VALUE...] [ARGS...]: runs the program with stdout to a
-# file, to /dev/full or closed.
+# file ($work/out), to /dev/full or closed.
 run() {
   local stdout=$1
   shift
@@ -30,15 +30,15 @@ run() {
     full) on_target "$@" >/dev/full 2>"$work/err" || status=$? ;;
     closed) on_target "$@" >&- 2>"$work/err" || status=$? ;;
   esac
-  [[ $stdout == file ]] || : >"$work/out"
 }
 
-# verify LABEL STATUS STDOUT_FILE STDERR_TEXT: checks the last run.
+# verify LABEL STATUS STDOUT_FILE STDERR_TEXT: checks the last run; STDOUT_FILE
+# is - for a run whose stdout went nowhere a file could hold.
 verify() {
   local label=$1 want_status=$2 want_out=$3 want_err=$4 problems=""
   if [[ -n $want_err ]]; then printf '%s\n' "$want_err" >"$work/want_err"; else : >"$work/want_err"; fi
   [[ $status == "$want_status" ]] || problems+=" status $status (want $want_status);"
-  cmp -s "$work/out" "$want_out" || problems+=" stdout differs;"
+  [[ $want_out == - ]] || cmp -s "$work/out" "$want_out" || problems+=" stdout differs;"
   cmp -s "$work/err" "$work/want_err" || problems+=" stderr is '$(cat "$work/err")';"
   if [[ -z $problems ]]; then
     echo "ok   $label"
@@ -56,13 +56,13 @@ case $mode in
     run file "$program" one --two '' 'three four'
     verify "arguments are ignored" 0 "$expected" ""
     run full "$program"
-    verify "stdout on a full device" 1 "$work/empty" "$name: write error: No space left on device"
+    verify "stdout on a full device" 1 - "$name: write error: No space left on device"
     # Line buffered, as on a terminal: the failed write happens before the
     # final flush, which then succeeds; only the stream's error flag tells.
     run full "${line_buffered[@]}" "$program"
-    verify "line-buffered stdout on a full device" 1 "$work/empty" "$name: write error: No space left on device"
+    verify "line-buffered stdout on a full device" 1 - "$name: write error: No space left on device"
     run closed "$program"
-    verify "stdout closed" 1 "$work/empty" "$name: write error: Bad file descriptor"
+    verify "stdout closed" 1 - "$name: write error: Bad file descriptor"
     ;;
   out-of-memory)
     most=$4

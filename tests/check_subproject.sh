@@ -62,6 +62,10 @@ fi
 if [[ " $* " == *" -DBUILD_SHARED_LIBS=ON "* ]]; then want_type=SHARED_LIBRARY; else want_type=STATIC_LIBRARY; fi
 type=$(cat "$build/nodechain-type.txt")
 expect "nodechain is a $want_type, as BUILD_SHARED_LIBS asks (found $type)" equal "$type" "$want_type"
+# A static library answers to the installed package's name for it too.
+alias=$(cat "$build/nodechain-static-alias.txt")
+if [[ $want_type == STATIC_LIBRARY ]]; then want_alias=yes; else want_alias=no; fi
+expect "nodechain::nodechain_static exists: $want_alias (found $alias)" equal "$alias" "$want_alias"
 
 targets=$(cat "$build/nodechain-targets.txt")
 expect "nodechain adds the target nodechain only (found: $targets)" equal "$targets" nodechain

@@ -85,22 +85,22 @@ EOF
     build other_soname.so libnodechain.so.2
     { cat "$symbols"; echo " dll_length@Base ${version%-*}"; } >"$work/third_symbol.symbols"
 
-    # A PATH with the shell's tools but without dpkg-gensymbols.
-    tools_only "$work/bin" bash sed grep cut head cat basename dirname mktemp realpath ln rm objdump
     this=$0
     status_of bash "$this" check "$work/right.so" "$symbols" "$version"
     expect "the right exports pass (status $status)" equal "$status" 0
-    fails "a symbols file with a third symbol" bash "$this" check "$work/right.so" "$work/third_symbol.symbols" "$version"
-    fails "a library with an extra export" bash "$this" check "$work/extra_export.so" "$symbols" "$version"
-    fails "a library without add_data_to_dll" bash "$this" check "$work/lacks_add.so" "$symbols" "$version"
-    fails "a library with another SONAME" bash "$this" check "$work/other_soname.so" "$symbols" "$version"
-    fails "a library that is not there" bash "$this" check "$work/nothing.so" "$symbols" "$version"
-    without() { # REQUIRE_TOOLS: the check with a PATH that lacks dpkg-gensymbols
-      env PATH="$work/bin" NODECHAIN_REQUIRE_TOOLS="$1" bash "$this" check "$work/right.so" "$symbols" "$version"
-    }
-    fails "dpkg-gensymbols missing, NODECHAIN_REQUIRE_TOOLS=1" without 1
-    status_of without ''
-    expect "dpkg-gensymbols missing otherwise skips (status $status): $verdict" equal "$status" 77
+    fails "a symbols file with a third symbol" 'right.so and third_symbol.symbols differ' \
+      bash "$this" check "$work/right.so" "$work/third_symbol.symbols" "$version"
+    fails "a library with an extra export" 'extra_export.so and libnodechain1.symbols differ' \
+      bash "$this" check "$work/extra_export.so" "$symbols" "$version"
+    fails "a library without add_data_to_dll" 'lacks_add.so and libnodechain1.symbols differ' \
+      bash "$this" check "$work/lacks_add.so" "$symbols" "$version"
+    fails "a library with another SONAME" 'other_soname.so and libnodechain1.symbols differ' \
+      bash "$this" check "$work/other_soname.so" "$symbols" "$version"
+    fails "a library that is not there" 'nothing.so does not exist' \
+      bash "$this" check "$work/nothing.so" "$symbols" "$version"
+    right() { bash "$this" check "$work/right.so" "$symbols" "$version"; }
+    # A PATH with the shell's tools but without dpkg-gensymbols.
+    missing_tool_ends_check dpkg-gensymbols right bash sed grep cut head cat basename dirname mktemp realpath ln rm objdump
     exit $failed
     ;;
 esac

@@ -41,14 +41,18 @@ logged() {
   "$@" >"$log" 2>&1 || { sed 's/^/    | /' "$log"; return 1; }
 }
 
-# fails LABEL COMMAND...: for the checks of the checks; the command, a check
-# run on a wrong input, must end with status 1. The verdict shows its first
-# FAIL or skip line.
+# fails LABEL REASON COMMAND...: for the checks of the checks; the command, a
+# check run on a wrong input, must end with status 1 and print a FAIL line
+# that matches REASON (an extended regular expression), so that it fails for
+# the reason the case is about. The verdict shows that line, or else the
+# first FAIL or skip line.
 fails() {
-  local label=$1 out status=0
-  shift
+  local label=$1 reason=$2 out status=0 verdict
+  shift 2
   out=$("$@" 2>&1) || status=$?
-  expect "$label fails (status $status): $(grep -m1 -E '^(FAIL|skipped)' <<<"$out" || true)" equal "$status" 1
+  verdict=$(grep -m1 -E -- "^FAIL.*($reason)" <<<"$out") || verdict=
+  [[ -n $verdict ]] || verdict="no FAIL line matching /$reason/; $(grep -m1 -E '^(FAIL|skipped)' <<<"$out" || true)"
+  expect "$label fails (status $status): $verdict" test "$status" -eq 1 -a "${verdict#FAIL}" != "$verdict"
 }
 
 # check_variants RUN: the checks of the checks on wrong copies. For each
@@ -192,6 +196,20 @@ optional() {
     exit 1
   fi
   skip "$1 is not installed (Debian package $2)"
+}
+
+# optional_case TOOL DEBIAN_PACKAGE: the same for one case of a check: true
+# when TOOL is installed; else the case is skipped, saying which package
+# brings it, or fails where the run must be complete.
+optional_case() {
+  command -v "$1" >/dev/null && return 0
+  if [[ ${NODECHAIN_REQUIRE_TOOLS:-} == 1 ]]; then
+    echo "FAIL $1 is not installed (Debian package $2), and NODECHAIN_REQUIRE_TOOLS is set"
+    failed=1
+  else
+    echo "skipped case: $1 is not installed (Debian package $2)"
+  fi
+  return 1
 }
 
 # The emulator that runs the target's programs in a cross build

@@ -98,52 +98,37 @@ TEST_F(ListTest, NullArgumentsAreRefusedWithoutChangeOrAllocation) {
   }
 }
 
-TEST_F(ListTest, SingleAdditionIsAloneAtTheHead) {
-  dll_list *list = new_list();
-  ASSERT_EQ(add_data_to_dll(list, a), 0);
-  ASSERT_NE(list->head, nullptr);
-  EXPECT_EQ(list->head->data, a);
-  EXPECT_EQ(list->head->prev, nullptr);
-  EXPECT_EQ(list->head->next, nullptr);
-}
-
-TEST_F(ListTest, AdditionsGoToTheFront) {
-  dll_list *list = new_list();
-  for (void *item : {a, b, c}) {
-    ASSERT_EQ(add_data_to_dll(list, item), 0);
+// Each case adds items to one or more new lists; each list then holds its
+// items newest first, one node per addition, every link checked.
+TEST_F(ListTest, AdditionsGiveTheirItemsNewestFirst) {
+  struct addition {
+    size_t list;
+    void *item;
+  };
+  struct {
+    const char *name;
+    std::vector<addition> additions;
+    std::vector<items> expected; // for each list
+  } const cases[] = {
+      {"one item", {{0, a}}, {{a}}},
+      {"three items", {{0, a}, {0, b}, {0, c}}, {{c, b, a}}},
+      {"the same item twice", {{0, a}, {0, a}}, {{a, a}}},
+      {"two lists", {{0, a}, {1, b}, {0, c}}, {{c, a}, {b}}},
+  };
+  for (const auto &run : cases) {
+    SCOPED_TRACE(run.name);
+    std::vector<dll_list *> lists;
+    for (size_t i = 0; i < run.expected.size(); ++i) {
+      lists.push_back(new_list());
+      ASSERT_NE(lists.back(), nullptr);
+    }
+    for (const addition &add : run.additions) {
+      ASSERT_EQ(add_data_to_dll(lists[add.list], add.item), 0);
+    }
+    for (size_t i = 0; i < lists.size(); ++i) {
+      EXPECT_EQ(checked_items(lists[i]), run.expected[i]) << "list " << i;
+    }
   }
-  const dll_node *node_c = list->head;
-  ASSERT_NE(node_c, nullptr);
-  const dll_node *node_b = node_c->next;
-  ASSERT_NE(node_b, nullptr);
-  const dll_node *node_a = node_b->next;
-  ASSERT_NE(node_a, nullptr);
-
-  EXPECT_EQ(node_c->data, c);
-  EXPECT_EQ(node_b->data, b);
-  EXPECT_EQ(node_a->data, a);
-  EXPECT_EQ(node_a->next, nullptr);
-  EXPECT_EQ(node_a->prev, node_b);
-  EXPECT_EQ(node_b->prev, node_c);
-  EXPECT_EQ(node_c->prev, nullptr);
-}
-
-TEST_F(ListTest, SameItemTwiceMakesTwoNodes) {
-  dll_list *list = new_list();
-  ASSERT_EQ(add_data_to_dll(list, a), 0);
-  ASSERT_EQ(add_data_to_dll(list, a), 0);
-  EXPECT_EQ(checked_items(list), items({a, a}));
-  EXPECT_NE(list->head, list->head->next);
-}
-
-TEST_F(ListTest, ListsAreIndependent) {
-  dll_list *first = new_list();
-  dll_list *second = new_list();
-  ASSERT_EQ(add_data_to_dll(first, a), 0);
-  ASSERT_EQ(add_data_to_dll(second, b), 0);
-  ASSERT_EQ(add_data_to_dll(first, c), 0);
-  EXPECT_EQ(checked_items(first), items({c, a}));
-  EXPECT_EQ(checked_items(second), items({b}));
 }
 
 // Many additions to several lists, null arguments among them, against a model

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #define main person_db_main
 #include "application.cpp" // NOLINT(bugprone-suspicious-include): reaches file-local functions
@@ -48,28 +49,34 @@ TEST(PrintPersonDb, PrintsEachPersonAsThreeLines) {
   }
 }
 
+// Each case links its items, from head to tail, into a list of its own; a
+// node without an item is passed over.
 TEST(PrintPersonDb, WalksFromHeadAlongNext) {
   person first = {"First", 1, 10};
   person second = {"Second", 2, 20};
-  dll_node tail = {&second, nullptr, nullptr};
-  dll_node head = {&first, nullptr, &tail};
-  tail.prev = &head;
-  dll_list list = {&head};
-  EXPECT_EQ(printed(print_person_db, &list),
-            "Name = First\nAge = 1\nweight = 10\nName = Second\nAge = 2\nweight = 20\n");
-}
-
-TEST(PrintPersonDb, SkipsANodeWithoutAnItem) {
-  person first = {"First", 1, 10};
-  person last = {"Last", 3, 30};
-  dll_node tail = {&last, nullptr, nullptr};
-  dll_node empty = {nullptr, nullptr, &tail};
-  dll_node head = {&first, nullptr, &empty};
-  empty.prev = &head;
-  tail.prev = &empty;
-  dll_list list = {&head};
-  EXPECT_EQ(printed(print_person_db, &list),
-            "Name = First\nAge = 1\nweight = 10\nName = Last\nAge = 3\nweight = 30\n");
+  struct {
+    const char *name;
+    std::vector<person *> chain;
+    const char *expected;
+  } const cases[] = {
+      {"two people",
+       {&first, &second},
+       "Name = First\nAge = 1\nweight = 10\nName = Second\nAge = 2\nweight = 20\n"},
+      {"a node without an item between them",
+       {&first, nullptr, &second},
+       "Name = First\nAge = 1\nweight = 10\nName = Second\nAge = 2\nweight = 20\n"},
+  };
+  for (const auto &run : cases) {
+    SCOPED_TRACE(run.name);
+    std::vector<dll_node> nodes(run.chain.size());
+    for (size_t i = 0; i < nodes.size(); ++i) {
+      nodes[i].data = run.chain[i];
+      nodes[i].prev = i == 0 ? nullptr : &nodes[i - 1];
+      nodes[i].next = i + 1 == nodes.size() ? nullptr : &nodes[i + 1];
+    }
+    dll_list list = {nodes.data()};
+    EXPECT_EQ(printed(print_person_db, &list), run.expected);
+  }
 }
 
 TEST(NewPerson, StoresAtMost31CharactersAndAlwaysATerminator) {
