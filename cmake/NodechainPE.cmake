@@ -47,8 +47,10 @@ endfunction()
 
 find_program(NODECHAIN_DLLTOOL NAMES ${CMAKE_C_COMPILER_TARGET}-dlltool x86_64-w64-mingw32-dlltool dlltool
   HINTS ${CMAKE_FIND_ROOT_PATH}/bin REQUIRED)
+# The delay-import library, made from exports.def for the DLL's name.
+set(NODECHAIN_DELAY_LIBRARY ${PROJECT_BINARY_DIR}/list/libnodechain.delay.a)
 function(nodechain_pe_delay_load target dll)
-  set(library ${CMAKE_CURRENT_BINARY_DIR}/lib${dll}.delay.a)
+  set(library ${NODECHAIN_DELAY_LIBRARY})
   add_custom_command(OUTPUT ${library}
     COMMAND ${NODECHAIN_DLLTOOL} --input-def ${nodechain_exports_def} --dllname ${NODECHAIN_DLL_NAME}
             --output-delaylib ${library}
