@@ -96,3 +96,9 @@ endforeach()
 foreach(page person_db.1 person_db_shared.1 endian_probe.1 nodechain.3 get_new_dll.3 add_data_to_dll.3)
   nodechain_skipped_test(man.${page} "the manual pages are rendered on the host; the native suite checks them")
 endforeach()
+
+# The installed tree, and programs of a user built against it.
+add_test(NAME install.consumers
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check_pe_install.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}
+          ${CMAKE_COMMAND} ${CMAKE_GENERATOR} ${CMAKE_TOOLCHAIN_FILE} ${CMAKE_C_COMPILER} ${NODECHAIN_DLL_NAME})
+set_tests_properties(install.consumers PROPERTIES SKIP_RETURN_CODE 77 ENVIRONMENT "${NODECHAIN_PROGRAM_TEST_ENV}")
