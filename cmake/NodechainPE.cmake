@@ -45,11 +45,10 @@ function(nodechain_pe_dll target)
   target_sources(${target} PRIVATE ${nodechain_exports_def})
 endfunction()
 
-find_program(NODECHAIN_DLLTOOL NAMES ${CMAKE_C_COMPILER_TARGET}-dlltool x86_64-w64-mingw32-dlltool dlltool
-  HINTS ${CMAKE_FIND_ROOT_PATH}/bin REQUIRED)
 # The delay-import library, made from exports.def for the DLL's name.
 set(NODECHAIN_DELAY_LIBRARY ${PROJECT_BINARY_DIR}/list/libnodechain.delay.a)
 function(nodechain_pe_delay_load target dll)
+  find_program(NODECHAIN_DLLTOOL NAMES ${NODECHAIN_CROSS_TRIPLET}-dlltool x86_64-w64-mingw32-dlltool dlltool REQUIRED)
   set(library ${NODECHAIN_DELAY_LIBRARY})
   add_custom_command(OUTPUT ${library}
     COMMAND ${NODECHAIN_DLLTOOL} --input-def ${nodechain_exports_def} --dllname ${NODECHAIN_DLL_NAME}
@@ -71,6 +70,7 @@ if(CMAKE_CROSSCOMPILING_EMULATOR AND NODECHAIN_WINE_PREFIX AND NOT EXISTS ${NODE
   execute_process(COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} wineboot --init
     OUTPUT_QUIET ERROR_QUIET RESULT_VARIABLE wine_result)
   if(NOT wine_result EQUAL 0 OR NOT EXISTS ${NODECHAIN_WINE_PREFIX}/system.reg)
-    message(FATAL_ERROR "wine could not make its prefix ${NODECHAIN_WINE_PREFIX} (status ${wine_result})")
+    message(FATAL_ERROR "wine could not make its prefix ${NODECHAIN_WINE_PREFIX} (status ${wine_result}); "
+      "the suite runs the programs under wine64 (Debian packages wine64 and wine)")
   endif()
 endif()
