@@ -23,7 +23,7 @@
 static FARPROC WINAPI delay_load_failed(unsigned notification, PDelayLoadInfo info) {
   if (notification == dliFailLoadLib) {
     fprintf(stderr, PROGRAM_NAME ": cannot load %s\n", info->szDll);
-  } else if (notification == dliFailGetProc && info->dlp.fImportByName) {
+  } else if (notification == dliFailGetProc && info->dlp.fImportByName != FALSE) {
     fprintf(stderr, PROGRAM_NAME ": %s has no function %s\n", info->szDll, info->dlp.szProcName);
   } else if (notification == dliFailGetProc) {
     fprintf(stderr, PROGRAM_NAME ": %s has no function number %lu\n", info->szDll,
