@@ -67,7 +67,7 @@ dll_names() {
 imported_functions() {
   awk -v dll="$1" 'tolower($0) ~ /^[ \t]*dll name: / { here = (tolower($3) == tolower(dll)); next }
                    here && NF == 0 { here = 0 }
-                   here && $1 ~ /^[0-9a-f]+$/ && NF == 3 { print $3 }' <<<"$headers"
+                   here && $1 ~ /^[0-9a-f]+$/ && NF >= 3 { print $3 }' <<<"$headers"
 }
 defines() { "$NM" --defined-only "$2" | awk -v symbol="$1" '$NF == symbol { found = 1 } END { exit !found }'; } # defines SYM FILE
 
@@ -115,7 +115,11 @@ ran() {
 case $check in
   exports)
     headers=$(private_headers) || exit 1
-    actual=$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/s/^\s*\[ *[0-9]*\] *//p' <<<"$headers" | sort | xargs)
+    # The name is the last field of each entry, whatever else a version of
+    # objdump shows beside it (ordinals, hints).
+    actual=$(awk '/\[Ordinal\/Name Pointer\] Table/ { table = 1; next }
+                  table && NF == 0 { table = 0 }
+                  table && $1 ~ /^\[/ { print $NF }' <<<"$headers" | sort | xargs)
     wanted=$(printf '%s\n' "$@" | sort | xargs)
     expect "exports exactly: $wanted (found: $actual)" equal "$wanted" "$actual"
     ;;
