@@ -67,7 +67,7 @@ dll_names() {
 imported_functions() {
   awk -v dll="$1" 'tolower($0) ~ /^[ \t]*dll name: / { here = (tolower($3) == tolower(dll)); next }
                    here && NF == 0 { here = 0 }
-                   here && $1 ~ /^[0-9a-f]+$/ && NF >= 3 { print $3 }' <<<"$headers"
+                   here && $1 ~ /^[0-9a-f]+$/ && NF >= 3 { print $NF }' <<<"$headers"
 }
 defines() { "$NM" --defined-only "$2" | awk -v symbol="$1" '$NF == symbol { found = 1 } END { exit !found }'; } # defines SYM FILE
 
