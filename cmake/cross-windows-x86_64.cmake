@@ -11,6 +11,8 @@
 # wine keeps its Windows tree (the prefix) in the build directory, made at
 # the first configure (cmake/NodechainPE.cmake); it runs quietly and lets an
 # unhandled exception end the program rather than start a debugger.
+# Checked with Debian 12's MinGW-w64 (gcc 12) and wine 8, and unstable's
+# (gcc 16, wine 10).
 
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
@@ -32,5 +34,7 @@ if(NOT NODECHAIN_WINE)
   set(NODECHAIN_WINE wine64)
 endif()
 set(NODECHAIN_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
+# No display driver either: wine 10's Wayland driver, started for nothing a
+# console program needs, says on stderr that it finds no Wayland display.
 set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/env WINEPREFIX=${NODECHAIN_WINE_PREFIX} WINEDEBUG=-all
-  WINEDLLOVERRIDES=winedbg.exe=d ${NODECHAIN_WINE})
+  WINEDLLOVERRIDES=winedbg.exe,winewayland.drv=d ${NODECHAIN_WINE})
