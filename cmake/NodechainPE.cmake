@@ -65,7 +65,8 @@ endfunction()
 
 # wine's prefix for the suite, made once per build directory: its first start
 # takes seconds, which every later run of a program would otherwise pay.
-if(CMAKE_CROSSCOMPILING_EMULATOR AND NODECHAIN_WINE_PREFIX AND NOT EXISTS ${NODECHAIN_WINE_PREFIX}/system.reg)
+if(NODECHAIN_BUILD_TESTS AND CMAKE_CROSSCOMPILING_EMULATOR AND NODECHAIN_WINE_PREFIX
+   AND NOT EXISTS ${NODECHAIN_WINE_PREFIX}/system.reg)
   message(STATUS "Making wine's prefix ${NODECHAIN_WINE_PREFIX}")
   execute_process(COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} wineboot --init
     OUTPUT_QUIET ERROR_QUIET RESULT_VARIABLE wine_result)
