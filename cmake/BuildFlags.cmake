@@ -73,6 +73,11 @@ set(nodechain_hardening_wanted
   -mbranch-protection=standard -ftrivial-auto-var-init=zero)
 set(nodechain_format_warnings_wanted -Wformat=2 -Werror=format-security -Wtrampolines -Wbidi-chars=any)
 set(nodechain_link_hardening_wanted LINKER:--no-copy-dt-needed-entries)
+if(WIN32)
+  include(NodechainPE)
+  list(REMOVE_ITEM nodechain_hardening_wanted ${nodechain_pe_not_wanted})
+  list(REMOVE_ITEM nodechain_link_hardening_wanted ${nodechain_pe_not_wanted})
+endif()
 nodechain_accepted_flags(nodechain_hardening COMPILE ${nodechain_hardening_wanted})
 set(CMAKE_REQUIRED_FLAGS -Wformat) # what -Werror=format-security refines
 nodechain_accepted_flags(nodechain_format_warnings COMPILE ${nodechain_format_warnings_wanted})
@@ -115,6 +120,11 @@ function(nodechain_deliverable target)
     $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti>
     # Replaces whatever level the compiler or the flags preset.
     -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=${nodechain_fortify_level})
+  if(WIN32)
+    # A PE file has no RELRO, PLT or lazy binding: cmake/NodechainPE.cmake.
+    nodechain_pe_link(${target})
+    return()
+  endif()
   target_link_options(${target} PRIVATE
     ${nodechain_link_hardening}
     # The C++ driver still names libstdc++ and libm on the link line; with

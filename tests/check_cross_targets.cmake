@@ -54,6 +54,11 @@ function(check_kind kind)
     string(JSON preset GET "${presets}" ${kind} ${index})
     json_get(name "${preset}" name)
     json_get(hidden "${preset}" hidden)
+    # The Windows target is no Linux row of the table: its presets name
+    # their own toolchain file (cmake/cross-windows-x86_64.cmake).
+    if(name MATCHES "^cross-windows-")
+      continue()
+    endif()
     if(NOT name MATCHES "^cross-(.+)$" OR hidden)
       continue()
     endif()

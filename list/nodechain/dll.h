@@ -15,8 +15,16 @@
 
 #include <stdint.h>
 
-/* The library is built with hidden visibility; these two are its exports. */
-#if defined(__GNUC__)
+/*
+ * The library is built with hidden visibility; these two are its exports.
+ * On Windows the DLL's exports are listed in its module-definition file
+ * (list/exports.def), and a call through the import library's stub needs no
+ * import mark on a function: the same declarations then serve the DLL, its
+ * users and the static library, with MinGW as with MSVC.
+ */
+#if defined(_WIN32)
+#define NODECHAIN_EXPORT
+#elif defined(__GNUC__)
 #define NODECHAIN_EXPORT __attribute__((visibility("default")))
 #else
 #define NODECHAIN_EXPORT

@@ -12,6 +12,7 @@
 // Its functions are exported, so no optimiser may drop them.
 #include <stddef.h>
 #include <stdio.h>
+#include <string.h>
 
 extern "C" int nodechain_fortify_probe(const char *text, int number) {
   return printf("%s %d\n", text, number) + fprintf(stderr, "%s %d\n", text, number);
@@ -23,6 +24,16 @@ extern "C" int nodechain_canary_probe(void (*fill)(char *, size_t)) {
   fill(buffer, sizeof buffer);
   return buffer[0];
 }
+
+#ifdef _WIN32
+// MinGW-w64's headers fortify the string functions, not the printf family:
+// a fortified copy into a buffer of known size is a call of __memcpy_chk.
+extern "C" int nodechain_fortify_memcpy_probe(const char *from, size_t size) {
+  char buffer[16];
+  memcpy(buffer, from, size);
+  return buffer[0];
+}
+#endif
 
 extern "C" int nodechain_big_frame_probe(int index) {
   volatile char buffer[64 * 1024];

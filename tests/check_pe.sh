@@ -1,0 +1,221 @@
+#!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The nodechain developers
+#
+# SPDX-License-Identifier: MIT
+
+# The Windows build's checks: what the linker recorded in a PE file, read
+# with the target's objdump and nm, and the programs as a user runs them,
+# under wine (NODECHAIN_EMULATOR).
+#
+# usage: check_pe.sh CHECK FILE [ARGS...]
+#   exports FILE SYM...   the DLL's export table names exactly SYM...
+#   imports FILE DLL...   FILE imports from DLL... only (any case), at least
+#                         one of them: system DLLs, none of MinGW's runtime
+#   hardened FILE         marked for ASLR with 64-bit addresses and for DEP:
+#                         DYNAMIC_BASE, HIGH_ENTROPY_VA, NX_COMPAT
+#   stack-protector FILE  the stack protector's failure routine and guard
+#                         are linked into FILE itself
+#   fortified FILE PROBE FUNCTION
+#                         FILE calls __FUNCTION_chk, when PROBE, built with
+#                         the same compiler and flags, does
+#   stack-probes FILE FUNCTION
+#                         FUNCTION, whose frame spans many pages, probes
+#                         each page as it grows the stack (___chkstk_ms)
+#   dll-name FILE NAME    the DLL's export directory names it NAME
+#   no-build-path FILE DIR...
+#                         no DIR appears anywhere in FILE
+#   delay-loaded FILE DLL SYM...
+#                         FILE imports nothing from DLL when it starts, but
+#                         names DLL and each SYM, and imports the loader's
+#                         LoadLibrary and GetProcAddress to bind them later
+#   output FILE EXPECTED  run without and with arguments, FILE writes
+#                         EXPECTED's lines, each ended by CR LF (the text
+#                         mode of Windows' C library), and exits 0; on a
+#                         full device or a closed stdout it writes nothing,
+#                         says so in one line on stderr and exits 1 (the
+#                         ELF suite's line-buffered case needs a preloaded
+#                         module, which a Windows program cannot be given)
+#   delay-load-failures FILE DLL ONLY_ADD_DATA_DIR ONLY_GET_NEW_DIR
+#                         FILE without DLL on its search path, and with a
+#                         stand-in DLL that lacks one function: one line on
+#                         stderr naming the DLL or the function, nothing on
+#                         stdout, status 127
+set -euo pipefail
+# shellcheck source=checks.sh
+source "$(dirname "$0")/checks.sh"
+check=$1 file=$2
+shift 2
+
+require "$OBJDUMP" "$NM"
+[[ -f $file ]] || { echo "FAIL $file does not exist"; exit 1; }
+name=$(basename "$file" .exe)
+
+# private_headers: objdump's reading of FILE's headers and tables; a file it
+# cannot read as PE fails the check.
+private_headers() {
+  local headers
+  headers=$("$OBJDUMP" -p "$file") || { echo "FAIL $OBJDUMP -p $file" >&2; return 1; }
+  grep -q 'DllCharacteristics' <<<"$headers" || { echo "FAIL $OBJDUMP -p $file shows no PE optional header" >&2; return 1; }
+  printf '%s\n' "$headers"
+}
+# dll_names: the DLLs FILE imports at start, one a line, lower case.
+dll_names() {
+  sed -n 's/^\s*DLL Name: *//p' <<<"$headers" | tr '[:upper:]' '[:lower:]' | sort -u
+}
+# imported_functions DLL: the functions FILE imports from DLL at start.
+imported_functions() {
+  awk -v dll="$1" 'tolower($0) ~ /^[ \t]*dll name: / { here = (tolower($3) == tolower(dll)); next }
+                   here && NF == 0 { here = 0 }
+                   here && $1 ~ /^[0-9a-f]+$/ && NF >= 3 { print $NF }' <<<"$headers"
+}
+defines() { "$NM" --defined-only "$2" | awk -v symbol="$1" '$NF == symbol { found = 1 } END { exit !found }'; } # defines SYM FILE
+
+# on_wine [NAME=VALUE...] FILE [ARGS...]: runs FILE under wine.
+on_wine() {
+  ((${#emulator[@]})) || { echo "FAIL NODECHAIN_EMULATOR names no wine to run $file" >&2; exit 1; }
+  local settings=()
+  while (($#)) && [[ $1 == [A-Za-z_]*=* ]]; do
+    settings+=("$1")
+    shift
+  done
+  env "${settings[@]}" "${emulator[@]}" "$@"
+}
+# run STDOUT [NAME=VALUE...] [ARGS...]: FILE with stdout to a file, to
+# /dev/full or closed; sets status, and leaves its stdout and stderr in
+# $work/out and $work/err.
+run() {
+  local stdout=$1
+  shift
+  status=0
+  : >"$work/out"
+  case $stdout in
+    file) on_wine "$@" >"$work/out" 2>"$work/err" || status=$? ;;
+    full) on_wine "$@" >/dev/full 2>"$work/err" || status=$? ;;
+    closed) on_wine "$@" >&- 2>"$work/err" || status=$? ;;
+  esac
+}
+# ran LABEL STATUS STDOUT_FILE STDERR_TEXT: judges the last run.
+ran() {
+  local label=$1 want_status=$2 want_out=$3 want_err=$4 problems=""
+  if [[ -n $want_err ]]; then printf '%s\n' "$want_err" >"$work/want_err"; else : >"$work/want_err"; fi
+  [[ $status == "$want_status" ]] || problems+=" status $status (want $want_status);"
+  cmp -s "$work/out" "$want_out" || problems+=" stdout differs;"
+  # wine's C library writes stderr in text mode too.
+  tr -d '\r' <"$work/err" >"$work/err.lf"
+  cmp -s "$work/err.lf" "$work/want_err" || problems+=" stderr is '$(cat "$work/err.lf")';"
+  if [[ -z $problems ]]; then
+    echo "ok   $label"
+  else
+    echo "FAIL $label:$problems"
+    failed=1
+  fi
+}
+
+case $check in
+  exports)
+    headers=$(private_headers) || exit 1
+    # The name is the last field of each entry, whatever else a version of
+    # objdump shows beside it (ordinals, hints).
+    actual=$(awk '/\[Ordinal\/Name Pointer\] Table/ { table = 1; next }
+                  table && NF == 0 { table = 0 }
+                  table && $1 ~ /^\[/ { print $NF }' <<<"$headers" | sort | xargs)
+    wanted=$(printf '%s\n' "$@" | sort | xargs)
+    expect "exports exactly: $wanted (found: $actual)" equal "$wanted" "$actual"
+    ;;
+  imports)
+    headers=$(private_headers) || exit 1
+    actual=$(dll_names | xargs)
+    allowed=" $(printf '%s\n' "$@" | tr '[:upper:]' '[:lower:]' | xargs) "
+    expect "imports from some DLL" not equal "" "$actual"
+    for dll in $actual; do
+      expect "imports from $dll, one of:$allowed" matches " $dll " "$allowed"
+    done
+    ;;
+  hardened)
+    headers=$(private_headers) || exit 1
+    characteristics=$(sed -n '/^DllCharacteristics/,/^[A-Z]/p' <<<"$headers")
+    for flag in DYNAMIC_BASE HIGH_ENTROPY_VA NX_COMPAT; do
+      expect "marked $flag" matches "^\s+$flag\$" "$characteristics"
+    done
+    ;;
+  stack-protector)
+    for symbol in __stack_chk_fail __stack_chk_guard; do
+      expect "defines $symbol" defines "$symbol" "$file"
+    done
+    ;;
+  fortified)
+    probe=$1 function=$2
+    calls() { "$NM" "$2" | awk -v symbol="__${1}_chk" '$NF == symbol { found = 1 } END { exit !found }'; } # calls FUNCTION FILE
+    calls "$function" "$probe" || skip "the probe calls no __${function}_chk: these flags fortify nothing"
+    expect "calls __${function}_chk" calls "$function" "$file"
+    ;;
+  stack-probes)
+    function=$1
+    code=$("$OBJDUMP" -d --no-show-raw-insn --disassemble="$function" "$file") || { echo "FAIL objdump $file"; exit 1; }
+    matches "<$function>:" "$code" || { echo "FAIL $file has no function $function"; exit 1; }
+    expect "$function probes its frame page by page (calls ___chkstk_ms)" matches '\scall.*<___chkstk_ms>' "$code"
+    ;;
+  dll-name)
+    headers=$(private_headers) || exit 1
+    actual=$(sed -n 's/^Name[ \t]*[0-9a-f]* *//p' <<<"$headers")
+    expect "the export directory names the DLL $1 (found: $actual)" equal "$1" "$actual"
+    ;;
+  no-build-path)
+    names() { grep -aF -- "$1" "$file" >/dev/null; }
+    for dir in "$@"; do
+      expect "does not name $dir" not names "$dir"
+    done
+    ;;
+  delay-loaded)
+    dll=$1
+    shift
+    headers=$(private_headers) || exit 1
+    dlls=$(dll_names | xargs)
+    expect "imports nothing from $dll at start (imports from: $dlls)" lacks "(^| )${dll,,}( |$)" "$dlls"
+    kernel=$(imported_functions KERNEL32.dll | xargs)
+    expect "imports the loader's LoadLibrary" matches '(^| )LoadLibrary(A|W|ExA|ExW)( |$)' "$kernel"
+    expect "imports the loader's GetProcAddress" matches '(^| )GetProcAddress( |$)' "$kernel"
+    names() { grep -aqF -- "$1" "$file"; }
+    for wanted in "$dll" "$@"; do
+      expect "names $wanted" names "$wanted"
+    done
+    ;;
+  output)
+    expected=$1
+    make_work_dir
+    : >"$work/empty"
+    sed 's/$/\r/' "$expected" >"$work/expected"
+    run file "$file"
+    verdict=$(head -n 1 "$work/out" | tr -d '\r')
+    ran "no arguments: $verdict" 0 "$work/expected" ""
+    run file "$file" one --two '' 'three four'
+    ran "arguments are ignored" 0 "$work/expected" ""
+    run full "$file"
+    ran "stdout on a full device" 1 "$work/empty" "$name: write error: No space left on device"
+    run closed "$file"
+    ran "stdout closed" 1 "$work/empty" "$name: write error: Bad file descriptor"
+    ;;
+  delay-load-failures)
+    dll=$1 only_add_data=$2 only_get_new=$3
+    make_work_dir
+    : >"$work/empty"
+    # An empty directory first on the search path: wine also looks in the
+    # program's own directory and the system's, where no libnodechain is.
+    mkdir "$work/none"
+    run file WINEPATH="$work/none" "$file"
+    ran "without $dll" 127 "$work/empty" "$name: cannot load $dll"
+    run file WINEPATH="$only_add_data" "$file"
+    ran "with a $dll lacking get_new_dll" 127 "$work/empty" "$name: $dll has no function get_new_dll"
+    # The stand-in's get_new_dll runs: the DLL was loaded at the first list
+    # call, and the second fails as it is made.
+    run file WINEPATH="$only_get_new" "$file"
+    ran "with a $dll lacking add_data_to_dll" 127 "$work/empty" \
+      "stand-in get_new_dll called"$'\n'"$name: $dll has no function add_data_to_dll"
+    ;;
+  *)
+    echo "unknown check $check" >&2
+    exit 2
+    ;;
+esac
+exit $failed

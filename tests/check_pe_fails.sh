@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The nodechain developers
+#
+# SPDX-License-Identifier: MIT
+
+# check_pe.sh against wrong inputs: PE files built to lack what a check
+# looks for, wrong expectations of the real files, a file that is not PE,
+# and a PATH without binutils. Every case must fail (status 1); none may
+# pass or skip.
+#
+# usage: check_pe_fails.sh C_COMPILER DELAY_IMPORT_LIBRARY IMPORT_LIBRARY
+#        PERSON_DB_SHARED LIBNODECHAIN HARDENING_PROBE APPLICATION_SOURCE
+#        DLL_NAME ONLY_ADD_DATA_DIR ONLY_GET_NEW_DIR
+set -euo pipefail
+# shellcheck source=checks.sh
+source "$(dirname "$0")/checks.sh"
+cc=$1 delay_library=$2 import_library=$3 program=$4 library=$5 probe=$6 application=$7 dll=$8
+only_add_data=$9 only_get_new=${10}
+check_pe=$(dirname "$0")/check_pe.sh
+make_work_dir
+
+# Fixtures, each wrong in one way.
+printf '#include <stdio.h>\nint main(void) { return puts("x") < 0; }\n' >"$work/main.c"
+printf 'int small_frame(int i) { volatile char b[64]; b[i] = 1; return b[0]; }\n' >"$work/small.c"
+build() { # NAME COMPILER-ARGS...
+  local name=$1
+  shift
+  "$cc" "$@" -o "$work/$name" 2>"$work/$name.log" || { cat "$work/$name.log"; echo "FAIL cannot build fixture $name"; exit 1; }
+}
+build unmarked.exe -O2 "$work/main.c" -Wl,--disable-dynamicbase,--disable-high-entropy-va,--disable-nxcompat
+build unprotected.exe -O2 -fno-stack-protector "$work/main.c"
+build small.o -O2 -c "$work/small.c"
+# person_db_shared's source, with the DLL imported at start; and delay-loaded
+# without the failure hook, where the helper's exception ends the program.
+build eager.exe -O2 -x c++ -I"$(dirname "$application")/../list" "$application" -x none "$import_library"
+build no_hook.exe -O2 -x c++ -I"$(dirname "$application")/../list" "$application" -x none "$delay_library"
+
+tools_only "$work/bin" bash sed grep awk sort cat dirname basename mktemp rm tr xargs
+
+fails "exports, a name too many" bash "$check_pe" exports "$library" get_new_dll add_data_to_dll only_this_one
+fails "exports, a name too few" bash "$check_pe" exports "$library" get_new_dll
+fails "exports, a program without an export table" bash "$check_pe" exports "$program" get_new_dll add_data_to_dll
+fails "exports, a file that is not PE" bash "$check_pe" exports "$work/main.c" get_new_dll
+fails "dll-name, another name" bash "$check_pe" dll-name "$library" libnodechain.dll
+fails "imports, a system DLL not allowed" bash "$check_pe" imports "$library" KERNEL32.dll
+fails "imports, the DLL imported at start" bash "$check_pe" imports "$work/eager.exe" KERNEL32.dll msvcrt.dll ADVAPI32.dll
+fails "hardened, no ASLR or DEP marks" bash "$check_pe" hardened "$work/unmarked.exe"
+fails "stack-protector, a file without it" bash "$check_pe" stack-protector "$work/unprotected.exe"
+fails "stack-probes, a small frame" bash "$check_pe" stack-probes "$work/small.o" small_frame
+fails "stack-probes, no such function" bash "$check_pe" stack-probes "$probe" no_such_function
+fails "fortified, a file without the call" bash "$check_pe" fortified "$work/unprotected.exe" "$probe" memcpy
+fails "no-build-path, a name the file holds" bash "$check_pe" no-build-path "$library" get_new_dll
+fails "delay-loaded, the DLL imported at start" bash "$check_pe" delay-loaded "$work/eager.exe" "$dll" get_new_dll
+fails "delay-loaded, a function not named" bash "$check_pe" delay-loaded "$program" "$dll" no_such_function
+fails "output, another report" bash "$check_pe" output "$work/unmarked.exe" "$work/main.c"
+fails "delay-load-failures, the DLL imported at start" \
+  bash "$check_pe" delay-load-failures "$work/eager.exe" "$dll" "$only_add_data" "$only_get_new"
+fails "delay-load-failures, no failure hook" \
+  bash "$check_pe" delay-load-failures "$work/no_hook.exe" "$dll" "$only_add_data" "$only_get_new"
+fails "delay-load-failures, the stand-ins swapped" \
+  bash "$check_pe" delay-load-failures "$program" "$dll" "$only_get_new" "$only_add_data"
+fails "without binutils" env PATH="$work/bin" OBJDUMP=objdump NM=nm bash "$check_pe" hardened "$library"
+exit $failed

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The nodechain developers
+#
+# SPDX-License-Identifier: MIT
+
+# The Windows build installed into a temporary prefix, as a user of it meets
+# it: bin/ with the DLL and the programs, which run under wine with nothing
+# but the DLL beside them; lib/ with the import and static libraries, the
+# pkg-config file and the CMake package; include/. Then a C program built
+# against it by the MinGW compiler with pkg-config's flags, linked to the DLL
+# and (--static, and -static for the linker) to the static library, and one
+# built with find_package(nodechain), told where the package is (a cross
+# build looks for packages in the target's tree only); each runs under wine.
+#
+# usage: check_pe_install.sh SOURCE_DIR BUILD_DIR CMAKE GENERATOR TOOLCHAIN_FILE C_COMPILER DLL_NAME
+set -euo pipefail
+# shellcheck source=checks.sh
+source "$(dirname "$0")/checks.sh"
+source=$1 build=$2 cmake=$3 generator=$4 toolchain=$5 cc=$6 dll=$7
+require "$OBJDUMP" pkg-config
+((${#emulator[@]})) || { echo "FAIL NODECHAIN_EMULATOR names no wine"; exit 1; }
+make_work_dir
+prefix=$work/installed
+printf 'c\r\nb\r\na\r\n' >"$work/consumer.expected"
+sed 's/$/\r/' "$source/people/tests/report.txt" >"$work/report.expected"
+
+# prints EXPECTED PROGRAM [WINEPATH]: PROGRAM, run under wine with only
+# WINEPATH (if given) to find DLLs by, writes exactly EXPECTED and exits 0.
+prints() {
+  env ${3:+WINEPATH="$3"} "${emulator[@]}" "$2" 2>"$work/err" | cmp -s - "$1" && [[ ! -s $work/err ]]
+}
+# dlls PROGRAM: the DLLs PROGRAM imports at start, on one line.
+dlls() { "$OBJDUMP" -p "$1" | sed -n 's/^\s*DLL Name: *//p' | xargs; }
+
+expect "cmake --install to a new prefix" logged "$work/install.log" "$cmake" --install "$build" --prefix "$prefix"
+for file in "bin/$dll" bin/person_db.exe bin/person_db_shared.exe bin/endian_probe.exe lib/libnodechain.dll.a \
+  lib/libnodechain.a lib/pkgconfig/nodechain.pc lib/cmake/nodechain/nodechainConfig.cmake include/nodechain/dll.h; do
+  expect "$file" test -f "$prefix/$file"
+done
+expect "bin/person_db.exe prints the report" prints "$work/report.expected" "$prefix/bin/person_db.exe"
+expect "bin/person_db_shared.exe prints the report, with the DLL beside it" \
+  prints "$work/report.expected" "$prefix/bin/person_db_shared.exe"
+
+# pkg-config reads only the installed tree's .pc file, none of the host's.
+pkg_flags() { PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig pkg-config --define-prefix "$@" --cflags --libs nodechain; }
+read -ra shared_flags <<<"$(pkg_flags)"
+read -ra static_flags <<<"$(pkg_flags --static)"
+expect "consumer with pkg-config's flags builds" logged "$work/shared.log" \
+  "$cc" "$source/tests/consumers/consumer.c" "${shared_flags[@]}" -o "$work/shared.exe"
+expect "it imports $dll (imports: $(dlls "$work/shared.exe"))" matches "(^| )$dll( |$)" "$(dlls "$work/shared.exe")"
+expect "it runs with bin/ on its search path" prints "$work/consumer.expected" "$work/shared.exe" "$prefix/bin"
+expect "consumer with pkg-config --static's flags and -static builds" logged "$work/static.log" \
+  "$cc" "$source/tests/consumers/consumer.c" "${static_flags[@]}" -static -o "$work/static.exe"
+expect "it imports no nodechain DLL (imports: $(dlls "$work/static.exe"))" \
+  lacks 'nodechain' "$(dlls "$work/static.exe")"
+expect "it runs without any DLL of nodechain" prints "$work/consumer.expected" "$work/static.exe"
+
+cmake_consumer() { # BUILD_DIR TARGET
+  "$cmake" -S "$source/tests/consumers/installed" -B "$1" -G "$generator" --toolchain "$toolchain" \
+    -Dnodechain_DIR="$prefix/lib/cmake/nodechain" -DNODECHAIN_TARGET="$2" && "$cmake" --build "$1"
+}
+for target in nodechain nodechain_static; do
+  expect "find_package(nodechain) consumer of nodechain::$target builds" logged "$work/cmake-$target.log" \
+    cmake_consumer "$work/cmake-$target" "nodechain::$target"
+  program=$(cat "$work/cmake-$target"/consumer-*.path)
+  expect "it runs under wine" prints "$work/consumer.expected" "$program" "$prefix/bin"
+done
+program=$(cat "$work/cmake-nodechain_static"/consumer-*.path)
+expect "the consumer of nodechain::nodechain_static imports no nodechain DLL" lacks 'nodechain' "$(dlls "$program")"
+exit $failed
