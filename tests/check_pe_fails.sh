@@ -38,27 +38,27 @@ build no_hook.exe -O2 -x c++ -I"$(dirname "$application")/../list" "$application
 
 tools_only "$work/bin" bash sed grep awk sort cat dirname basename mktemp rm tr xargs
 
-fails "exports, a name too many" bash "$check_pe" exports "$library" get_new_dll add_data_to_dll only_this_one
-fails "exports, a name too few" bash "$check_pe" exports "$library" get_new_dll
-fails "exports, a program without an export table" bash "$check_pe" exports "$program" get_new_dll add_data_to_dll
-fails "exports, a file that is not PE" bash "$check_pe" exports "$work/main.c" get_new_dll
-fails "dll-name, another name" bash "$check_pe" dll-name "$library" libnodechain.dll
-fails "imports, a system DLL not allowed" bash "$check_pe" imports "$library" KERNEL32.dll
-fails "imports, the DLL imported at start" bash "$check_pe" imports "$work/eager.exe" KERNEL32.dll msvcrt.dll ADVAPI32.dll
-fails "hardened, no ASLR or DEP marks" bash "$check_pe" hardened "$work/unmarked.exe"
-fails "stack-protector, a file without it" bash "$check_pe" stack-protector "$work/unprotected.exe"
-fails "stack-probes, a small frame" bash "$check_pe" stack-probes "$work/small.o" small_frame
-fails "stack-probes, no such function" bash "$check_pe" stack-probes "$probe" no_such_function
-fails "fortified, a file without the call" bash "$check_pe" fortified "$work/unprotected.exe" "$probe" memcpy
-fails "no-build-path, a name the file holds" bash "$check_pe" no-build-path "$library" get_new_dll
-fails "delay-loaded, the DLL imported at start" bash "$check_pe" delay-loaded "$work/eager.exe" "$dll" get_new_dll
-fails "delay-loaded, a function not named" bash "$check_pe" delay-loaded "$program" "$dll" no_such_function
-fails "output, another report" bash "$check_pe" output "$work/unmarked.exe" "$work/main.c"
-fails "delay-load-failures, the DLL imported at start" \
+fails "exports, a name too many" 'exports exactly' bash "$check_pe" exports "$library" get_new_dll add_data_to_dll only_this_one
+fails "exports, a name too few" 'exports exactly' bash "$check_pe" exports "$library" get_new_dll
+fails "exports, a program without an export table" 'exports exactly: .* \(found: \)' bash "$check_pe" exports "$program" get_new_dll add_data_to_dll
+fails "exports, a file that is not PE" 'objdump -p' bash "$check_pe" exports "$work/main.c" get_new_dll
+fails "dll-name, another name" 'names the DLL libnodechain.dll' bash "$check_pe" dll-name "$library" libnodechain.dll
+fails "imports, a system DLL not allowed" 'imports from msvcrt.dll, one of' bash "$check_pe" imports "$library" KERNEL32.dll
+fails "imports, the DLL imported at start" 'imports from libnodechain-1.dll' bash "$check_pe" imports "$work/eager.exe" KERNEL32.dll msvcrt.dll ADVAPI32.dll
+fails "hardened, no ASLR or DEP marks" 'marked (DYNAMIC_BASE|HIGH_ENTROPY_VA|NX_COMPAT)' bash "$check_pe" hardened "$work/unmarked.exe"
+fails "stack-protector, a file without it" 'defines __stack_chk_fail' bash "$check_pe" stack-protector "$work/unprotected.exe"
+fails "stack-probes, a small frame" 'probes its frame page by page' bash "$check_pe" stack-probes "$work/small.o" small_frame
+fails "stack-probes, no such function" 'has no function no_such_function' bash "$check_pe" stack-probes "$probe" no_such_function
+fails "fortified, a file without the call" 'calls __memcpy_chk' bash "$check_pe" fortified "$work/unprotected.exe" "$probe" memcpy
+fails "no-build-path, a name the file holds" 'does not name get_new_dll' bash "$check_pe" no-build-path "$library" get_new_dll
+fails "delay-loaded, the DLL imported at start" 'imports nothing from libnodechain-1.dll at start' bash "$check_pe" delay-loaded "$work/eager.exe" "$dll" get_new_dll
+fails "delay-loaded, a function not named" 'names no_such_function' bash "$check_pe" delay-loaded "$program" "$dll" no_such_function
+fails "output, another report" 'stdout differs' bash "$check_pe" output "$work/unmarked.exe" "$work/main.c"
+fails "delay-load-failures, the DLL imported at start" 'without libnodechain-1.dll: status' \
   bash "$check_pe" delay-load-failures "$work/eager.exe" "$dll" "$only_add_data" "$only_get_new"
-fails "delay-load-failures, no failure hook" \
+fails "delay-load-failures, no failure hook" 'without libnodechain-1.dll: status 126' \
   bash "$check_pe" delay-load-failures "$work/no_hook.exe" "$dll" "$only_add_data" "$only_get_new"
-fails "delay-load-failures, the stand-ins swapped" \
+fails "delay-load-failures, the stand-ins swapped" 'lacking get_new_dll' \
   bash "$check_pe" delay-load-failures "$program" "$dll" "$only_get_new" "$only_add_data"
-fails "without binutils" env PATH="$work/bin" OBJDUMP=objdump NM=nm bash "$check_pe" hardened "$library"
+fails "without binutils" 'objdump is not installed' env PATH="$work/bin" OBJDUMP=objdump NM=nm bash "$check_pe" hardened "$library"
 exit $failed
