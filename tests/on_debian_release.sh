@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The nodechain developers
+#
+# SPDX-License-Identifier: MIT
+
+# The project on another Debian release, in a clean root that mmdebstrap
+# makes of it, as a newcomer and as a Debian build daemon meet it: with only
+# the README's packages, the README's two workflows (run, test); then, with
+# only build-essential and the build dependencies (apt-get build-dep, no
+# Recommends), dpkg-buildpackage with the suite inside, and that release's
+# lintian on what it made, which must report no error and no warning. Both
+# run as nobody, without network (only a loopback device, down).
+#
+# usage: tests/on_debian_release.sh SUITE SOURCE_DIR DPKG_BUILDPACKAGE_OPTION...
+#   SUITE        a Debian suite (trixie, sid, ...) on Debian's mirror
+#   SOURCE_DIR   a git checkout: the files it tracks are built, and the
+#                upstream tarball is `git archive` of its HEAD, less debian/
+#                (.gitattributes), as docs/packaging.md makes it
+#   options      what to build: -b for the binary packages, -F for the
+#                source package too (lintian then checks both); the
+#                caller's DEB_BUILD_OPTIONS apply
+# Run as root (mmdebstrap's root mode, chroot, setpriv); needs the network
+# for the mirror.
+set -euo pipefail
+# shellcheck source=checks.sh
+source "$(dirname "$0")/checks.sh"
+suite=$1 source=$(realpath "$2")
+shift 2
+require mmdebstrap git
+make_work_dir
+version=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version)
+upstream=${version%-*}
+
+# sid's Release file may be past its Valid-Until date on a mirror that is
+# not kept current; mmdebstrap keeps the option in the root for its apt.
+valid='Acquire::Check-Valid-Until "false"'
+readme_packages=g++,cmake,ninja-build,libgtest-dev,binutils
+mkdir "$work/build"
+git -C "$source" archive --format=tar.gz --prefix="nodechain-$upstream/" -o "$work/build/nodechain_$upstream.orig.tar.gz" HEAD
+mkdir "$work/build/nodechain"
+git -C "$source" ls-files -z | (cd "$source" && xargs -0 cp -P --parents -t "$work/build/nodechain")
+
+# The steps, run in the root by its hook: as_nobody runs a command in
+# /build/nodechain as nobody, with a clean environment but for
+# DEB_BUILD_OPTIONS, and without network.
+cat >"$work/build/steps.sh" <<EOF
+set -eu
+as_nobody() {
+  unshare --net setpriv --reuid=nobody --regid=nogroup --clear-groups --reset-env \\
+    env --chdir=/build/nodechain DEB_BUILD_OPTIONS='${DEB_BUILD_OPTIONS:-}' "\$@"
+}
+apt() { DEBIAN_FRONTEND=noninteractive apt-get -y -q --no-install-recommends "\$@"; }
+chown -R nobody:nogroup /build
+echo '== $suite: the README workflows, with the README packages ($readme_packages)'
+as_nobody cmake --workflow --preset run
+as_nobody cmake --workflow --preset test
+rm -rf /build/nodechain/build
+echo '== $suite: the build dependencies (apt-get build-dep, no Recommends) and dpkg-buildpackage $*'
+(cd /build/nodechain && apt build-dep ./)
+as_nobody dpkg-buildpackage $* -us -uc
+echo '== $suite: lintian, no error or warning'
+apt install lintian
+as_nobody lintian --fail-on error,warning ../nodechain_${version}_*.changes
+EOF
+# The root is made, used by the steps and thrown away (the null format).
+# shellcheck disable=SC2016 # $1 is for the hook: the root
+mmdebstrap --variant=apt --aptopt="$valid" --include="$readme_packages" \
+  --customize-hook="copy-in '$work/build' /" --customize-hook='chroot "$1" sh /build/steps.sh' "$suite" /dev/null
+echo "ok   $suite: the README workflows, dpkg-buildpackage $* and lintian"
