@@ -14,9 +14,9 @@
 #
 # usage: tests/on_debian_release.sh SUITE SOURCE_DIR DPKG_BUILDPACKAGE_OPTION...
 #   SUITE        a Debian suite (trixie, sid, ...) on Debian's mirror
-#   SOURCE_DIR   a git checkout: the files it tracks are built, and the
-#                upstream tarball is `git archive` of its HEAD, less debian/
-#                (.gitattributes), as docs/packaging.md makes it
+#   SOURCE_DIR   a git checkout: its HEAD commit is built, from the
+#                upstream tarball that `git archive` makes of it, less
+#                debian/ (.gitattributes), as docs/packaging.md makes it
 #   options      what to build: -b for the binary packages, -F for the
 #                source package too (lintian then checks both); the
 #                caller's DEB_BUILD_OPTIONS apply
@@ -38,8 +38,10 @@ valid='Acquire::Check-Valid-Until "false"'
 readme_packages=g++,cmake,ninja-build,libgtest-dev,binutils
 mkdir "$work/build"
 git -C "$source" archive --format=tar.gz --prefix="nodechain-$upstream/" -o "$work/build/nodechain_$upstream.orig.tar.gz" HEAD
-mkdir "$work/build/nodechain"
-git -C "$source" ls-files -z | (cd "$source" && xargs -0 cp -P --parents -t "$work/build/nodechain")
+# The tree of the same commit: the tarball's files, and debian/ (the tree
+# archived on its own, where the attribute that leaves it out does not reach).
+git -C "$source" archive --prefix=nodechain/ HEAD | tar -x -C "$work/build"
+git -C "$source" archive --prefix=nodechain/debian/ HEAD:debian | tar -x -C "$work/build"
 
 # The steps, run in the root by its hook: as_nobody runs a command in
 # /build/nodechain as nobody, with a clean environment but for
