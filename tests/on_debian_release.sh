@@ -63,7 +63,7 @@ echo '== $suite: the build dependencies (apt-get build-dep, no Recommends) and d
 as_nobody dpkg-buildpackage $* -us -uc
 echo '== $suite: lintian, no error or warning'
 apt install lintian
-as_nobody lintian --fail-on error,warning ../nodechain_${version}_*.changes
+as_nobody lintian --fail-on error,warning /build/nodechain_${version}_*.changes
 EOF
 # The root is made, used by the steps and thrown away (the null format).
 # shellcheck disable=SC2016 # $1 is for the hook: the root
