@@ -136,6 +136,13 @@ pcdir=$libdir/pkgconfig
 expect "pkg-config --modversion nodechain is 1.0.0" equal "$(PKG_CONFIG_PATH=$pcdir pkg-config --modversion nodechain)" 1.0.0
 expect "nodechain.pc names the prefix installed to ($(pc_variable "$pcdir" prefix))" \
   equal "$(pc_variable "$pcdir" prefix)" "$work/installed"
+# A relative --prefix installs below the directory cmake runs in, which the
+# .pc file names: it serves from any directory.
+install_relative() { (cd "$work" && "$cmake" --install "$build" --prefix relative "${config_args[@]}"); }
+expect "cmake --install --prefix relative, run in $work" logged "$work/relative.log" install_relative
+relative_pcdir=$(dirname "$(find "$work/relative" -name nodechain.pc)")
+expect "a relative --prefix gives nodechain.pc an absolute prefix ($(pc_variable "$relative_pcdir" prefix))" \
+  equal "$(pc_variable "$relative_pcdir" prefix)" "$work/relative"
 # A moved tree, found again by pkg-config's own means: the new prefix given
 # (escaped, as pkg-config reads values), or, where the library directory is
 # prefix/lib, worked out from the .pc file's place.

@@ -28,7 +28,10 @@
 #          runs it on the copies whose fault lintian is not there to find
 # VERSION is the Debian version of the packages, 1.0.0-1. A missing tool or
 # build dependency skips the check, unless NODECHAIN_REQUIRE_TOOLS=1 is set;
-# then it fails.
+# then it fails. With NODECHAIN_DEBS=DIR, build takes the packages that
+# dpkg-buildpackage -b made from this same source tree in DIR, and checks
+# those rather than build them again (CI builds them once, as nobody and
+# without network, for every run of the suite).
 # The functions run by expect and variant are called indirectly, which
 # ShellCheck takes for unreachable code.
 # shellcheck disable=SC2317
@@ -137,39 +140,47 @@ can_fail() {
 case $mode in
   build)
     version=$1
-    needs dpkg-buildpackage=dpkg-dev dpkg-checkbuilddeps=dpkg-dev dh=debhelper
-    # The source tree as it is, less its build trees and version control.
-    copy=$work/nodechain
-    mkdir "$copy"
-    tar -C "$source" --exclude=./build --exclude-vcs -c . | tar -x -C "$copy" ||
-      { echo "FAIL cannot copy $source to $copy"; exit 1; }
-    if ! unmet=$(cd "$copy" && dpkg-checkbuilddeps 2>&1); then
-      unmet=$(sed -n 's/.*Unmet build dependencies: //p' <<<"$unmet")
-      if [[ ${NODECHAIN_REQUIRE_TOOLS:-} == 1 ]]; then
-        echo "FAIL build dependencies not installed: ${unmet:-see dpkg-checkbuilddeps}, and NODECHAIN_REQUIRE_TOOLS is set"
-        exit 1
+    if [[ -n ${NODECHAIN_DEBS:-} ]]; then
+      mkdir -p "$dir"
+      rm -f "$dir"/*.deb
+      expect "dpkg-buildpackage not run again: the packages built in $NODECHAIN_DEBS (NODECHAIN_DEBS)" \
+        cp "$NODECHAIN_DEBS"/*.deb "$dir"/
+      ((failed == 0)) || exit 1
+    else
+      needs dpkg-buildpackage=dpkg-dev dpkg-checkbuilddeps=dpkg-dev dh=debhelper
+      # The source tree as it is, less its build trees and version control.
+      copy=$work/nodechain
+      mkdir "$copy"
+      tar -C "$source" --exclude=./build --exclude-vcs -c . | tar -x -C "$copy" ||
+        { echo "FAIL cannot copy $source to $copy"; exit 1; }
+      if ! unmet=$(cd "$copy" && dpkg-checkbuilddeps 2>&1); then
+        unmet=$(sed -n 's/.*Unmet build dependencies: //p' <<<"$unmet")
+        if [[ ${NODECHAIN_REQUIRE_TOOLS:-} == 1 ]]; then
+          echo "FAIL build dependencies not installed: ${unmet:-see dpkg-checkbuilddeps}, and NODECHAIN_REQUIRE_TOOLS is set"
+          exit 1
+        fi
+        skip "build dependencies not installed: ${unmet:-see dpkg-checkbuilddeps}"
       fi
-      skip "build dependencies not installed: ${unmet:-see dpkg-checkbuilddeps}"
+      # The packages of a plain dpkg-buildpackage: the caller's build options,
+      # profiles and flags (dpkg's DEB_* variables, debhelper's DH_*), compilers
+      # and compiler flags (debhelper keeps those it finds set) and make
+      # settings stay out.
+      unset_caller=()
+      for variable in $(compgen -e); do
+        case $variable in
+          DEB_* | DH_* | CC | CXX | CFLAGS | CXXFLAGS | CPPFLAGS | LDFLAGS | MAKEFLAGS | MFLAGS | MAKELEVEL)
+            unset_caller+=(-u "$variable") ;;
+        esac
+      done
+      build_packages() {
+        (cd "$copy" && env "${unset_caller[@]}" dpkg-buildpackage -b -us -uc)
+      }
+      expect "dpkg-buildpackage -b -us -uc in a copy of the source tree" logged "$work/build.log" build_packages
+      ((failed == 0)) || exit 1
+      mkdir -p "$dir"
+      rm -f "$dir"/*.deb
+      mv "$work"/*.deb "$dir"/
     fi
-    # The packages of a plain dpkg-buildpackage: the caller's build options,
-    # profiles and flags (dpkg's DEB_* variables, debhelper's DH_*), compilers
-    # and compiler flags (debhelper keeps those it finds set) and make
-    # settings stay out.
-    unset_caller=()
-    for variable in $(compgen -e); do
-      case $variable in
-        DEB_* | DH_* | CC | CXX | CFLAGS | CXXFLAGS | CPPFLAGS | LDFLAGS | MAKEFLAGS | MFLAGS | MAKELEVEL)
-          unset_caller+=(-u "$variable") ;;
-      esac
-    done
-    build_packages() {
-      (cd "$copy" && env "${unset_caller[@]}" dpkg-buildpackage -b -us -uc)
-    }
-    expect "dpkg-buildpackage -b -us -uc in a copy of the source tree" logged "$work/build.log" build_packages
-    ((failed == 0)) || exit 1
-    mkdir -p "$dir"
-    rm -f "$dir"/*.deb
-    mv "$work"/*.deb "$dir"/
     ;;
   check | check-but-lintian)
     version=$1

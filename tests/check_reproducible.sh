@@ -52,9 +52,12 @@ case $kind in
     # rpmbuild writes the recipe it takes out of the tarball with the umask, so
     # the build sets one, as dpkg-buildpackage does. The suite runs
     # elsewhere (--nocheck): the packages are the same without it.
+    # rpm also records the owner of the tarball and the recipe in the source
+    # package; reprotest's host variation runs the second build as root of a
+    # user namespace (unshare --map-root-user), so rpmbuild runs so in both.
     fixed=$work/rpmbuild
     build="umask 022 && rm -rf '$fixed' && mkdir -p '$fixed' && cp nodechain-$version.tar.gz '$fixed/'"
-    build+=" && rpmbuild -ta --nodeps --nocheck --define '_topdir $fixed/topdir' '$fixed/nodechain-$version.tar.gz'"
+    build+=" && unshare --map-root-user rpmbuild -ta --nodeps --nocheck --define '_topdir $fixed/topdir' '$fixed/nodechain-$version.tar.gz'"
     build+=" && mkdir -p rpms && cp '$fixed'/topdir/RPMS/*/*.rpm '$fixed'/topdir/SRPMS/*.rpm rpms/"
     reprotest --variations="$variations" --store-dir="$work/out" --build-command="$build" . 'rpms/*.rpm' -- null
     ;;
