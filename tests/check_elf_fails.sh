@@ -44,6 +44,8 @@ build unprotected.o -O2 -c -fno-stack-clash-protection -fcf-protection=none "$wo
 build fortified_probe.o -O2 -D_FORTIFY_SOURCE=2 -c "$work/printf.c"
 build unfortified -O0 "$work/printf.c"
 build with_build_path.o -g -c "$work/main.c"
+printf 'const char *where(void) { return __FILE__; }\n' >"$work/where.c"
+build lto_build_path.o -O2 -flto -ffat-lto-objects -c "$work/where.c"
 
 # A PATH with the shell's tools but without binutils.
 tools_only "$work/bin" bash sed grep awk sort paste cat dirname mktemp rm
@@ -78,7 +80,7 @@ fails "stores-and-loads, no such function" bash "$check_elf" stores-and-loads "$
 fails "stack-probes, a big frame without probes" bash "$check_elf" stack-probes "$work/unprotected.o" 1 big_frame
 fails "landing-pads, the first function missing" bash "$check_elf" landing-pads "$program" 1 no_such_function main
 fails "landing-pads, a function without endbr64" bash "$check_elf" landing-pads "$work/unprotected.o" 1 big_frame
-if nm "$work/fortified_probe.o" | grep __printf_chk >/dev/null; then
+if nm "$work/fortified_probe.o" | grep -E '__v?printf_chk' >/dev/null; then
   fails "fortified, a program that calls plain printf" bash "$check_elf" fortified "$work/unfortified" "$work/fortified_probe.o" printf
 else
   echo "skipped case: fortified ($cc does not fortify printf, so there is no probe to judge by)"
@@ -89,6 +91,8 @@ fails "landing-pads, readelf in another language" translated landing-pads "$prog
 fails "stores-and-loads, readelf in another language" translated stores-and-loads "$probe" machine_endianness_type
 fails "no-build-path, debug information that names the build path" \
   bash "$check_elf" no-build-path "$work/with_build_path.o" "$work"
+fails "no-build-path, link-time optimisation object whose machine code names the build path" \
+  bash "$check_elf" no-build-path "$work/lto_build_path.o" "$work"
 fails "a file that is not there" bash "$check_elf" needed "$work/nothing" libc.so.6
 fails "binutils missing from PATH" env -u READELF -u NM -u OBJDUMP PATH="$work/bin" bash "$check_elf" exports "$library" get_new_dll add_data_to_dll
 exit $failed

@@ -32,6 +32,9 @@ set -euo pipefail
 # shellcheck source=checks.sh
 source "$(dirname "$0")/checks.sh"
 mode=$1 source=$2 dir=$3 version=$4
+# A build that skips leaves its reason for the checks of its packages.
+[[ $mode != build ]] || { skip_record=$dir/skipped; rm -f "$skip_record"; }
+[[ $mode != can-fail ]] || skipped_before "$dir/skipped" "the packages"
 # The RPM recipe, in packaging/; rpmbuild -ta finds it by its suffix.
 recipe=nodechain.spec
 

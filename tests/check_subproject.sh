@@ -26,6 +26,17 @@ config=${NODECHAIN_CONFIG:-}
 optional "$cc" "$(basename "$cc")"
 cxx_package=$(basename "$cxx")
 optional "$cxx" "${cxx_package/clang++/clang}"
+# clang's sanitizer runtimes are a package of their own, which clang only
+# recommends: a parent that links one needs it.
+if [[ $(basename "$cc") == clang* ]]; then
+  runtime_dir=$("$cc" --print-runtime-dir) || { echo "FAIL $cc --print-runtime-dir"; exit 1; }
+  for sanitizer in address:asan undefined:ubsan_standalone thread:tsan; do
+    if [[ " $* " == *=-fsanitize=*"${sanitizer%:*}"* ]] && ! compgen -G "$runtime_dir/libclang_rt.${sanitizer#*:}*" >/dev/null; then
+      lacking "clang's ${sanitizer%:*} sanitizer runtime is not installed (no libclang_rt.${sanitizer#*:} in $runtime_dir)" \
+        libclang-rt-dev
+    fi
+  done
+fi
 make_work_dir
 build=$work/parent
 config_args=()
