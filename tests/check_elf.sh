@@ -27,7 +27,8 @@
 #                         no DIR appears anywhere in FILE (its debug
 #                         information included); in an object or archive
 #                         of link-time optimisation objects, what is left
-#                         once their intermediate code is stripped
+#                         once their intermediate code and debug
+#                         information are stripped, as packages do
 #   plt-calls FILE SYM... each SYM is called through a lazily bound PLT slot
 #   stores-and-loads FILE FUNCTION CALLER
 #                         FUNCTION stores to its stack frame and loads a
@@ -166,19 +167,21 @@ case $check in
   no-build-path)
     judged=$file
     # Only objects and archives can hold link-time optimisation sections.
-    # Their intermediate code records the compiler's options and (in gcc's
-    # fat objects) line tables that name the build directory; packages strip
-    # those sections from a static library (dh_strip), so what is judged is
-    # a copy without them: the machine code and its data, as shipped.
+    # Their intermediate code records the compiler's options, and gcc's fat
+    # objects keep line tables that name the build directory. Packages
+    # strip both from a static library (dh_strip, rpm's
+    # brp-strip-static-archive), so what is judged is a copy stripped the
+    # same way: the machine code and its data, as shipped.
     if "$READELF" -S -W "$file" | grep -E ' \.gnu\.(debug)?lto_' >/dev/null; then
       make_work_dir
       judged=$work/$(basename "$file")
       # (objcopy warns that a slim object needs the plugin: its copy keeps
       # no code at all, as its code is made where programs link it, and
       # their own checks judge it there.)
-      logged "$work/objcopy.log" "$OBJCOPY" --remove-section='.gnu.lto_*' --remove-section='.gnu.debuglto_*' \
-        "$file" "$judged" || { echo "FAIL objcopy could not strip the link-time optimisation sections of $file"; exit 1; }
-      echo "     (judging a copy without its link-time optimisation sections, as packages strip them)"
+      logged "$work/objcopy.log" "$OBJCOPY" --strip-debug --remove-section='.gnu.lto_*' \
+        --remove-section='.gnu.debuglto_*' "$file" "$judged" ||
+        { echo "FAIL objcopy could not strip the link-time optimisation sections of $file"; exit 1; }
+      echo "     (judging a copy without its link-time optimisation sections and debug information, as packages strip them)"
     fi
     names() { grep -aF -- "$1" "$judged" >/dev/null; }
     for dir in "$@"; do
