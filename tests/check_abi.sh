@@ -58,7 +58,7 @@ case $mode in
     patterns=('' '^FAIL ABI' '^FAIL ABI' '^FAIL ABI' '^FAIL ABI')
     edits=(''
       's/^  void \*data;$/&\n  int32_t count;/'
-      's/ int32_t add_data_to_dll/ int64_t add_data_to_dll/'
+      's/add_data_to_dll(dll_list \*, void \*)/add_data_to_dll(dll_node *, void *)/'
       '/\*get_new_dll(void)/d'
       "s/^${export_line}.*/&\\n${export_line/add_data_to_dll/dll_length}(dll_list *) { return 0; }/")
     run() { # INDEX
