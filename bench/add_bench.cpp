@@ -258,8 +258,11 @@ int main(int argc, char **argv) {
   for (const add_method &method : methods) {
     for (size_t count : sizes) {
       const std::string name = std::string(method.name) + "/" + std::to_string(count);
+      // At least 0.2 s a repetition, set here: the flag takes "0.2" up to
+      // Google Benchmark 1.7 and wants "0.2s" from 1.8 on.
       benchmark::RegisterBenchmark(name.c_str(), bench_additions, &method, count)
-          ->Unit(benchmark::kMicrosecond);
+          ->Unit(benchmark::kMicrosecond)
+          ->MinTime(0.2);
     }
   }
   // Keep freed memory in the process: otherwise every large fill would pay
