@@ -269,8 +269,10 @@ case $check in
       first=$(sed -n '2s/^ *[0-9a-f]*:\s*//p' <<<"$code")
       case $check:$machine in
         "stack-probes:Advanced Micro Devices X86-64" | "stack-probes:Intel 80386")
+          # An or of zero (orq; orb from gcc 16) or a store of zero to the
+          # new top of the stack.
           # shellcheck disable=SC2016 # a regular expression: $0x0 is the immediate zero
-          expect "$function probes each page of its frame" matches '\s(or|mov)[bwlq]? +\$0x0,(0x[0-9a-f]+)?\(%[re]sp\)' "$code" ;;
+          expect "$function probes each page of its frame" matches '\s(or[bwlq]?|mov[lq]) +\$0x0,(0x[0-9a-f]+)?\(%[re]sp\)' "$code" ;;
         stack-probes:AArch64)
           expect "$function probes each page of its frame" matches '\sstr\s+xzr, *\[sp' "$code" ;;
         "landing-pads:Advanced Micro Devices X86-64")
