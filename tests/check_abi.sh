@@ -14,11 +14,11 @@
 # installed library read those records. Then the same check on libraries
 # made to differ: each must fail.
 #
-# usage: check_abi.sh check|can-fail CXX_COMPILER LIBRARY REFERENCE HEADER_DIR
+# usage: check_abi.sh check|can-fail CXX_COMPILER LIBRARY REFERENCE
 set -euo pipefail
 # shellcheck source=checks.sh
 source "$(dirname "$0")/checks.sh"
-mode=$1 cxx=$2 library=$3 reference=$4 headers=$5
+mode=$1 cxx=$2 library=$3 reference=$4
 optional abidiff abigail-tools
 require "$READELF" "$OBJCOPY" "$cxx"
 make_work_dir
@@ -36,11 +36,11 @@ case $mode in
     "$READELF" -S -W "$library" | grep '\.debug_info' >/dev/null ||
       skip "$(basename "$library") has no debug information; the ABI is compared in builds with -g (RelWithDebInfo, Debug: the test presets)"
     stand_in "$reference" "$work/reference.so"
-    # Only the types the headers declare; abidiff's status is a bit field:
-    # 1 it failed, 2 it was misused, 4 the interfaces differ, 8 incompatibly.
+    # abidiff compares the exported functions and the types they reach. Its
+    # status is a bit field: 1 it failed, 2 it was misused, 4 the interfaces
+    # differ, 8 incompatibly.
     status=0
-    abidiff --drop-private-types --headers-dir1 "$(dirname "$reference")" --headers-dir2 "$headers" \
-      "$work/reference.so" "$library" >"$work/report" 2>&1 || status=$?
+    abidiff "$work/reference.so" "$library" >"$work/report" 2>&1 || status=$?
     ((status == 0)) || sed 's/^/    | /' "$work/report"
     if ((status & 3)); then
       echo "FAIL abidiff could not compare $(basename "$library") with the reference (status $status)"
@@ -71,14 +71,14 @@ case $mode in
         return 2
       fi
       stand_in "$copy" "$dir/libnodechain.so.1"
-      bash "$0" check "$cxx" "$dir/libnodechain.so.1" "$reference" "$dir"
+      bash "$0" check "$cxx" "$dir/libnodechain.so.1" "$reference"
     }
     check_variants run
     stand_in "$reference" "$work/stripped.so"
     "$OBJCOPY" --strip-debug "$work/stripped.so"
-    status_of bash "$0" check "$cxx" "$work/stripped.so" "$reference" "$(dirname "$reference")"
+    status_of bash "$0" check "$cxx" "$work/stripped.so" "$reference"
     expect "a library without debug information skips (status $status): $verdict" equal "$status" 77
-    checked() { bash "$0" check "$cxx" "$library" "$reference" "$headers"; }
+    checked() { bash "$0" check "$cxx" "$library" "$reference"; }
     missing_tool_ends_check abidiff checked bash dirname
     exit $failed
     ;;

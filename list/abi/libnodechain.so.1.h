@@ -20,6 +20,11 @@ typedef struct dll_list {
   dll_node *head;
 } dll_list;
 
-__attribute__((visibility("default"))) dll_list *get_new_dll(void) { return nullptr; }
+// A record of each kind, so that every compiler describes both in full
+// (clang describes a type used only through pointers by its name alone).
+static dll_node node;
+static dll_list list = {&node};
+
+__attribute__((visibility("default"))) dll_list *get_new_dll(void) { return &list; }
 __attribute__((visibility("default"))) int32_t add_data_to_dll(dll_list *, void *) { return -1; }
 }
