@@ -161,6 +161,20 @@ void bench_additions(benchmark::State &state, const add_method *method, size_t c
   state.counters["heap_bytes_per_item"] = static_cast<double>(heap_bytes) / items;
 }
 
+// Whether a run ended early (in an error; from 1.8 on also in a skip), with
+// its message: Google Benchmark 1.8
+// replaced a run's error_occurred and error_message by skipped and
+// skip_message (Debian 12 has 1.7, Debian 13 has 1.9).
+template <typename Run> bool run_failed(const Run &run, std::string &message) {
+  if constexpr (requires { run.skip_message; }) {
+    message = run.skip_message;
+    return run.skipped != decltype(run.skipped){};
+  } else {
+    message = run.error_message;
+    return run.error_occurred;
+  }
+}
+
 // Collects each benchmark's median rate, its spread and its heap use, and
 // prints them as one line each for bench/run.sh: the raw console table of
 // every repetition is left out.
@@ -171,9 +185,10 @@ public:
   void ReportRuns(const std::vector<Run> &runs) override {
     for (const Run &run : runs) {
       auto &slot = results_[run.run_name.function_name];
-      if (run.error_occurred) {
+      std::string message;
+      if (run_failed(run, message)) {
         std::fprintf(stderr, "add_bench: %s: %s\n", run.run_name.function_name.c_str(),
-                     run.error_message.c_str());
+                     message.c_str());
         failed_ = true;
       } else if (run.run_type == Run::RT_Aggregate) {
         slot[run.aggregate_name] = run.counters;
@@ -243,8 +258,11 @@ int main(int argc, char **argv) {
   for (const add_method &method : methods) {
     for (size_t count : sizes) {
       const std::string name = std::string(method.name) + "/" + std::to_string(count);
+      // At least 0.2 s a repetition, set here: the flag takes "0.2" up to
+      // Google Benchmark 1.7 and wants "0.2s" from 1.8 on.
       benchmark::RegisterBenchmark(name.c_str(), bench_additions, &method, count)
-          ->Unit(benchmark::kMicrosecond);
+          ->Unit(benchmark::kMicrosecond)
+          ->MinTime(0.2);
     }
   }
   // Keep freed memory in the process: otherwise every large fill would pay

@@ -31,8 +31,7 @@ callgrind() { # COMMAND... -> instructions executed (with any --toggle-collect g
 echo "Machine: $(nproc) cores, $(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | sed -n 1p);" \
   "$(c++ --version | sed -n 1p); $(date -u +%Y-%m-%d)"
 echo "Timing every method (about two minutes)..."
-"$build/bench/add_bench" --benchmark_repetitions=10 --benchmark_min_time=0.2 \
-  --benchmark_report_aggregates_only=true >"$work/times"
+"$build/bench/add_bench" --benchmark_repetitions=10 --benchmark_report_aggregates_only=true >"$work/times"
 
 for method in floor compiled_in shared std_list sys_queue; do
   echo "instructions $method $(callgrind --toggle-collect='*measured_fill*' "$build/bench/add_bench" --count $method $count)"

@@ -8,7 +8,10 @@
 #   nodechain_deliverable(TARGET [LAZY]) what the shipped programs and
 #                                      library are built and linked with;
 #                                      LAZY for the one program whose calls
-#                                      into libnodechain bind at first call.
+#                                      into libnodechain bind at first call;
+#   nodechain_test_only(TARGET)        the warning set, and binding at load
+#                                      time as the deliverables have it, for
+#                                      the tests' programs and modules.
 
 include(CheckCSourceCompiles)
 include(CheckCompilerFlag)
@@ -109,6 +112,13 @@ endif()
 function(nodechain_target_warnings target)
   target_compile_options(${target} PRIVATE
     -Wall -Wextra -Wpedantic -Wconversion -Wshadow -Wsign-conversion ${nodechain_format_warnings})
+endfunction()
+
+# A build log shows every link, the tests' too, and Debian's checker of
+# build logs (blhc) asks each for -z now: only person_db_shared goes without.
+function(nodechain_test_only target)
+  nodechain_target_warnings(${target})
+  target_link_options(${target} PRIVATE LINKER:-z,now)
 endfunction()
 
 function(nodechain_deliverable target)

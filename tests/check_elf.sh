@@ -15,7 +15,8 @@
 #                         immediate binding
 #   imports FILE SYM...   each SYM is an undefined dynamic symbol of FILE
 #   fortified FILE PROBE FUNCTION
-#                         FILE calls __FUNCTION_chk, when the object PROBE,
+#                         FILE calls __FUNCTION_chk (or __vFUNCTION_chk),
+#                         when the object PROBE,
 #                         built with the same compiler and flags, shows that
 #                         they fortify FUNCTION; otherwise skipped, saying
 #                         whether the C library (musl's) has no such function
@@ -25,8 +26,10 @@
 #   no-runpath FILE       neither RPATH nor RUNPATH
 #   no-build-path FILE DIR...
 #                         no DIR appears anywhere in FILE (its debug
-#                         information included); skipped for an archive
-#                         of link-time optimisation objects
+#                         information included); in an object or archive
+#                         of link-time optimisation objects, what is left
+#                         once their intermediate code and debug
+#                         information are stripped, as packages do
 #   plt-calls FILE SYM... each SYM is called through a lazily bound PLT slot
 #   stores-and-loads FILE FUNCTION CALLER
 #                         FUNCTION stores to its stack frame and loads a
@@ -65,7 +68,7 @@ if [[ ${NODECHAIN_SANITIZE:-0} == 1 ]]; then
   esac
 fi
 
-require "$READELF" "$NM" "$OBJDUMP"
+require "$READELF" "$NM" "$OBJDUMP" "$OBJCOPY"
 [[ -f $file ]] || { echo "FAIL $file does not exist"; exit 1; }
 readelf_or_fail() { # ARGS...: readelf's output; a file it cannot read fails the check
   "$READELF" -W "$@" "$file" || { echo "FAIL readelf $* $file" >&2; exit 1; }
@@ -122,9 +125,15 @@ case $check in
     ;;
   fortified)
     probe=$1 function=$2
+    # The checked forms of FUNCTION: __FUNCTION_chk, or for the printf
+    # family the one that takes a va_list, which glibc's headers call from
+    # an inline wrapper where the compiler cannot forward the arguments
+    # (clang: printf becomes __vprintf_chk).
+    checked="^__v?${function}_chk\$"
     probe_calls=$("$NM" --undefined-only "$probe" | awk '{print $NF}' | sed 's/@.*//') || { echo "FAIL nm $probe"; exit 1; }
-    if ! matches "^__${function}_chk\$" "$probe_calls"; then
-      matches "^${function}\$" "$probe_calls" || { echo "FAIL the probe calls neither $function nor __${function}_chk"; exit 1; }
+    if ! matches "$checked" "$probe_calls"; then
+      matches "^${function}\$" "$probe_calls" ||
+        { echo "FAIL the probe calls neither $function nor __${function}_chk or __v${function}_chk"; exit 1; }
       # musl's loader is its C library too; one without the checked
       # function leaves _FORTIFY_SOURCE nothing to call.
       interpreter=$(elf_interpreter "$file") || exit 1
@@ -138,7 +147,7 @@ case $check in
       skip "this compiler with these flags does not fortify $function (the probe calls plain $function)"
     fi
     undefined=$(imported) || { echo "FAIL nm -D $file"; exit 1; }
-    expect "calls __${function}_chk, as the probe does" matches "^__${function}_chk\$" "$undefined"
+    expect "calls __${function}_chk or __v${function}_chk, as the probe does" matches "$checked" "$undefined"
     ;;
   soname)
     actual=$(elf_soname "$file") || exit 1
@@ -162,9 +171,21 @@ case $check in
   no-build-path)
     judged=$file
     # Only objects and archives can hold link-time optimisation sections.
+    # Their intermediate code records the compiler's options, and gcc's fat
+    # objects keep line tables that name the build directory. Packages
+    # strip both from a static library (dh_strip, rpm's
+    # brp-strip-static-archive), so what is judged is a copy stripped the
+    # same way: the machine code and its data, as shipped.
     if "$READELF" -S -W "$file" | grep -E ' \.gnu\.(debug)?lto_' >/dev/null; then
-      skip "$(basename "$file") holds intermediate code for link-time optimisation, whose options and (with gcc's" \
-        "fat objects) line tables name the build directory; packages strip both from a static library"
+      make_work_dir
+      judged=$work/$(basename "$file")
+      # (objcopy warns that a slim object needs the plugin: its copy keeps
+      # no code at all, as its code is made where programs link it, and
+      # their own checks judge it there.)
+      logged "$work/objcopy.log" "$OBJCOPY" --strip-debug --remove-section='.gnu.lto_*' \
+        --remove-section='.gnu.debuglto_*' "$file" "$judged" ||
+        { echo "FAIL objcopy could not strip the link-time optimisation sections of $file"; exit 1; }
+      echo "     (judging a copy without its link-time optimisation sections and debug information, as packages strip them)"
     fi
     names() { grep -aF -- "$1" "$judged" >/dev/null; }
     for dir in "$@"; do
@@ -252,8 +273,10 @@ case $check in
       first=$(sed -n '2s/^ *[0-9a-f]*:\s*//p' <<<"$code")
       case $check:$machine in
         "stack-probes:Advanced Micro Devices X86-64" | "stack-probes:Intel 80386")
+          # An or of zero (orq; orb from gcc 16) or a store of zero to the
+          # new top of the stack.
           # shellcheck disable=SC2016 # a regular expression: $0x0 is the immediate zero
-          expect "$function probes each page of its frame" matches '\s(or|mov)[lq] +\$0x0,(0x[0-9a-f]+)?\(%[re]sp\)' "$code" ;;
+          expect "$function probes each page of its frame" matches '\s(or[bwlq]?|mov[lq]) +\$0x0,(0x[0-9a-f]+)?\(%[re]sp\)' "$code" ;;
         stack-probes:AArch64)
           expect "$function probes each page of its frame" matches '\sstr\s+xzr, *\[sp' "$code" ;;
         "landing-pads:Advanced Micro Devices X86-64")

@@ -54,6 +54,8 @@ printf 'unsigned long __stack_chk_guard = 1;\n' >"$work/guard.c"
 printf 'extern unsigned long __stack_chk_guard;\nint main(void) { return (int)__stack_chk_guard; }\n' >"$work/reads_guard.c"
 build libguard.so -shared -fPIC "$work/guard.c"
 build reads_guard -fPIC "$work/reads_guard.c" "$work/libguard.so"
+printf 'const char *where(void) { return __FILE__; }\n' >"$work/where.c"
+build lto_build_path.o -O2 -flto -ffat-lto-objects -c "$work/where.c"
 
 # A PATH with the shell's tools but without binutils.
 tools_only "$work/bin" bash sed grep awk sort paste cat dirname mktemp rm
@@ -97,7 +99,7 @@ fails "landing-pads, the first function missing" 'has no function no_such_functi
   bash "$check_elf" landing-pads "$program" 1 no_such_function main
 fails "landing-pads, a function without endbr64" 'big_frame begins with endbr64' \
   bash "$check_elf" landing-pads "$work/unprotected.o" 1 big_frame
-if nm "$work/fortified_probe.o" | grep __printf_chk >/dev/null; then
+if nm "$work/fortified_probe.o" | grep -E '__v?printf_chk' >/dev/null; then
   fails "fortified, a program that calls plain printf" 'calls __printf_chk' \
     bash "$check_elf" fortified "$work/unfortified" "$work/fortified_probe.o" printf
 else
@@ -111,6 +113,8 @@ fails "readelf in another language: program interpreter" 'names no program inter
   translated 'Requesting program interpreter' 'Angeforderter Programminterpreter' needed "$work/reads_guard" libc.so.6
 fails "no-build-path, debug information that names the build path" "does not name $work" \
   bash "$check_elf" no-build-path "$work/with_build_path.o" "$work"
+fails "no-build-path, link-time optimisation object whose machine code names the build path" \
+  "does not name $work" bash "$check_elf" no-build-path "$work/lto_build_path.o" "$work"
 fails "a file that is not there" 'nothing does not exist' bash "$check_elf" needed "$work/nothing" libc.so.6
 fails "binutils missing from PATH" 'is not installed' \
   env -u READELF -u NM -u OBJDUMP PATH="$work/bin" bash "$check_elf" exports "$library" get_new_dll add_data_to_dll

@@ -39,6 +39,9 @@ set -euo pipefail
 source "$(dirname "$0")/checks.sh"
 mode=$1 source=$2 dir=$3
 shift 3
+# A build that skips leaves its reason for the checks of its packages.
+[[ $mode != build ]] || { skip_record=$dir/skipped; rm -f "$skip_record"; }
+[[ $mode != can-fail ]] || skipped_before "$dir/skipped" "the packages"
 
 # needs TOOL=DEBIAN_PACKAGE...: each tool, or a skip that names its package
 # (a failure with NODECHAIN_REQUIRE_TOOLS=1).

@@ -32,6 +32,9 @@ set -euo pipefail
 # shellcheck source=checks.sh
 source "$(dirname "$0")/checks.sh"
 mode=$1 source=$2 dir=$3 version=$4
+# A build that skips leaves its reason for the checks of its packages.
+[[ $mode != build ]] || { skip_record=$dir/skipped; rm -f "$skip_record"; }
+[[ $mode != can-fail ]] || skipped_before "$dir/skipped" "the packages"
 # The RPM recipe, in packaging/; rpmbuild -ta finds it by its suffix.
 recipe=nodechain.spec
 
@@ -56,6 +59,11 @@ full=$version$dist
 marker=
 [[ $bits != 64 ]] || marker='(64bit)'
 packages=(nodechain nodechain-devel nodechain-tools)
+# Whether this rpm also makes a package of the debug information that it
+# strips, by its own setting (Debian 13's rpm 4.20 does, Debian 12's does
+# not); that package is rpm's and is not checked further.
+debug_packages=()
+[[ $(rpm --eval '%{?_enable_debug_packages}') != 1 ]] || debug_packages=(nodechain-debuginfo)
 rpm_of() { echo "$dir/$1-$full.$arch.rpm"; }
 srpm=$dir/nodechain-$full.src.rpm
 
@@ -72,20 +80,34 @@ can_fail() {
     echo "FAIL cannot install the packages of $dir to remake them"
     exit 1
   fi
+  # rpm makes the build ID links of the files it packages (rpm 4.18) or of
+  # those whose debug information it packages (4.20 and later; the remade
+  # files have none left): the remade packages carry the originals' links,
+  # listed as they were, and rpm makes none of its own.
+  local package with_links=
+  for package in "${packages[@]}"; do
+    rpm -qp --qf '[%{FILEMODES:perms} %{FILENAMES}\n]' "$(rpm_of "$package")" |
+      sed -n 's|^d[^ ]* \(/usr/lib/\.build-id.*\)|%dir \1|p; s|^l[^ ]* \(/usr/lib/\.build-id/.*\)|\1|p' \
+        >"$base/$package.links" || { echo "FAIL cannot list the files of $(rpm_of "$package")"; exit 1; }
+    [[ ! -s $base/$package.links ]] || with_links+=" $package"
+  done
   # shellcheck disable=SC2016 # the macros are rpm's
-  awk -v install='cp -a %{repack_tree}/usr %{buildroot}/
-rm -rf %{buildroot}/usr/lib/.build-id %{buildroot}/usr/share/licenses
+  awk -v links="$with_links " -v install='cp -a %{repack_tree}/usr %{buildroot}/
+rm -rf %{buildroot}/usr/share/licenses
 cp %{repack_tree}/usr/share/licenses/nodechain/LICENSE .' '
-    BEGIN { print "%global __os_install_post %{nil}" }
+    BEGIN { print "%global __os_install_post %{nil}"; print "%global _build_id_links none" }
     /^%(prep|build|install|check|files|package|description|changelog|pre|post|preun|postun|pretrans|posttrans|conf)([[:space:]]|$)/ {
       skip = $1 == "%prep" || $1 == "%build" || $1 == "%check" || $1 == "%install"
+      package = "nodechain" ($2 == "" ? "" : "-" $2)
+      if ($1 == "%files" && index(links, " " package " ")) $0 = $0 " -f %{repack_tree}/../" package ".links"
       if (!skip || $1 == "%install") print
       if ($1 == "%install") print install
       next
     }
     !skip && !/^(Source[0-9]*|BuildRequires):/ { print }' "$source/packaging/$recipe" >"$base/$recipe"
   mkdir "$base/source"
-  (cd "$source" && cp --parents "packaging/$recipe" packaging/nodechain.rpmlintrc LICENSE people/tests/report.txt \
+  (cd "$source" && cp --parents "packaging/$recipe" packaging/nodechain.rpmlintrc packaging/nodechain-rpmlint.toml \
+    LICENSE people/tests/report.txt \
     probe/tests/little_endian.txt probe/tests/big_endian.txt "$base/source/")
 
   local names=() patterns=()
@@ -105,6 +127,11 @@ cp %{repack_tree}/usr/share/licenses/nodechain/LICENSE .' '
       rpmbuild -bb --nodeps --define "_topdir $variant_dir/top" --define "repack_tree $variant_dir/root" \
         "$variant_dir/$recipe" &&
         mv "$variant_dir"/top/RPMS/*/*.rpm "$work/$name/" && cp "$srpm" "$work/$name/" || return 1
+      # The files are stripped already, so rpm finds no debug information
+      # to package: the original's package of it stands in.
+      for package in "${debug_packages[@]}"; do
+        [[ -e $work/$name/$(basename "$(rpm_of "$package")") ]] || cp "$(rpm_of "$package")" "$work/$name/" || return 1
+      done
       if [[ $where == after ]]; then (cd "$work/$name" && "$@") || return 1; fi
     }
     logged "$work/$name.log" remake "$@" || { echo "FAIL cannot make the variant $name"; exit 1; }
@@ -257,7 +284,7 @@ expect "rpm's library directory is $libdir, not a multiarch one" matches '^/usr/
 
 # File names and versions: the three packages and the source package.
 found=$(find "$dir" -maxdepth 1 -name '*.rpm' -printf '%f\n' | sort | paste -sd ' ') || found=
-wanted=$(for package in "${packages[@]}"; do basename "$(rpm_of "$package")"; done; basename "$srpm")
+wanted=$(for package in "${packages[@]}" "${debug_packages[@]}"; do basename "$(rpm_of "$package")"; done; basename "$srpm")
 wanted=$(sort <<<"$wanted" | paste -sd ' ')
 expect "the packages are $wanted (found: ${found:-none})" equal "$found" "$wanted"
 for path in "$(rpm_of nodechain)" "$(rpm_of nodechain-devel)" "$(rpm_of nodechain-tools)" "$srpm"; do
@@ -411,17 +438,23 @@ libraries=$(grep '/libnodechain\.' <<<"$cmake_paths" | paste -sd ' ') || librari
 expect "the CMake package names the libraries in $libdir (found: ${libraries:-none})" \
   equal "$libraries" "${libdir#/usr}/libnodechain.a ${libdir#/usr}/libnodechain.so.$upstream"
 
-# The rpmlintrc filters each follow a comment that gives their reason (one
-# comment may head several filters, up to a blank line).
+# The filters, those for every rpmlint release (nodechain.rpmlintrc) and
+# those for some only (nodechain-rpmlint.toml), each follow a comment that
+# gives their reason (one comment may head several filters, up to a blank
+# line).
 rpmlintrc=$source/packaging/nodechain.rpmlintrc
-bare=$(awk '/^#/ { reason = !/SPDX-/ && /^#[[:space:]]*[^[:space:]]/; next } /^[[:space:]]*$/ { reason = 0; next }
-  { if (!reason) print }' "$rpmlintrc" | paste -sd ' ') || bare=unreadable
-expect "nodechain.rpmlintrc: each filter follows a comment that gives its reason${bare:+; not: $bare}" equal "$bare" ""
+some_releases=$source/packaging/nodechain-rpmlint.toml
+for filters in "$rpmlintrc" "$some_releases"; do
+  bare=$(awk '/^ *#/ { reason = !/SPDX-/ && /^ *#[[:space:]]*[^[:space:]]/; next } /^[[:space:]]*$/ { reason = 0; next }
+    { if (!reason) print }' "$filters" | paste -sd ' ') || bare=unreadable
+  expect "$(basename "$filters"): each filter follows a comment that gives its reason${bare:+; not: $bare}" \
+    equal "$bare" ""
+done
 
 # rpmlint on the recipe and the packages, with the project's filters.
 status=0
-rpmlint -r "$rpmlintrc" "$source/packaging/$recipe" "$srpm" "$(rpm_of nodechain)" "$(rpm_of nodechain-devel)" \
-  "$(rpm_of nodechain-tools)" >"$work/rpmlint" 2>&1 || status=$?
+rpmlint -r "$rpmlintrc" -c "$some_releases" "$source/packaging/$recipe" "$srpm" "$(rpm_of nodechain)" \
+  "$(rpm_of nodechain-devel)" "$(rpm_of nodechain-tools)" >"$work/rpmlint" 2>&1 || status=$?
 sed 's/^/    | /' "$work/rpmlint"
 summary=$(grep -E '^ *[0-9]+ packages and [0-9]+ specfiles checked' "$work/rpmlint" | sed 's/^ *//') || summary=
 expect "rpmlint ran with nodechain.rpmlintrc (status $status): ${summary:-no summary line}" \

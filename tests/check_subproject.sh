@@ -26,6 +26,20 @@ config=${NODECHAIN_CONFIG:-}
 optional "$cc" "$(basename "$cc")"
 cxx_package=$(basename "$cxx")
 optional "$cxx" "${cxx_package/clang++/clang}"
+# clang's sanitizer runtimes are a package of their own, which clang only
+# recommends: a parent that links one needs it. They are in its resource
+# directory, by target (lib/TRIPLET/libclang_rt.asan.a) or by system
+# (lib/linux/libclang_rt.asan-x86_64.a) as the release lays them out.
+if [[ $(basename "$cc") == clang* ]]; then
+  runtimes=$("$cc" -print-resource-dir)/lib
+  for sanitizer in address:asan undefined:ubsan_standalone thread:tsan; do
+    if [[ " $* " == *=-fsanitize=*"${sanitizer%:*}"* ]] &&
+      ! find "$runtimes" -name "libclang_rt.${sanitizer#*:}[-.]*" 2>/dev/null | grep -q .; then
+      lacking "clang's ${sanitizer%:*} sanitizer runtime is not installed (no libclang_rt.${sanitizer#*:} in $runtimes)" \
+        libclang-rt-dev
+    fi
+  done
+fi
 make_work_dir
 build=$work/parent
 config_args=()

@@ -47,7 +47,10 @@ case $mode in
     ln -s "$(realpath "$library")" "$work/library.so"
     symbols=$(realpath "$symbols")
     package=$(head -n 1 "$symbols" | cut -d ' ' -f 2)
-    # Run in $work: dpkg-gensymbols looks for debian/ in its directory.
+    # Run in $work, a source tree of the one package: dpkg-gensymbols reads
+    # debian/control in its directory (dpkg 1.22 and later require it).
+    mkdir "$work/debian"
+    printf 'Source: %s\n\nPackage: %s\nArchitecture: any\n' "$package" "$package" >"$work/debian/control"
     if (cd "$work" && dpkg-gensymbols -p"$package" -v"$version" -e"$work/library.so" -I"$symbols" \
       -O"$work/generated" -c4) >"$work/out" 2>&1; then
       echo "ok   $(basename "$library") exports exactly what $(basename "$symbols") lists"

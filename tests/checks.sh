@@ -19,7 +19,7 @@ unset LANGUAGE
 
 # The binutils that read the build's files: the target's in a cross build
 # (the suite names them), else those on PATH.
-READELF=${READELF:-readelf} NM=${NM:-nm} OBJDUMP=${OBJDUMP:-objdump}
+READELF=${READELF:-readelf} NM=${NM:-nm} OBJDUMP=${OBJDUMP:-objdump} OBJCOPY=${OBJCOPY:-objcopy}
 
 # expect LABEL COMMAND [ARGS...]: "ok" when the command succeeds, else "FAIL".
 expect() {
@@ -181,9 +181,21 @@ elf_soname() {
 }
 
 # skip REASON...: the check does not apply here; ctest reports it skipped.
+# A test that makes what a later one checks sets skip_record to a file first:
+# its skip writes the reason there, for the later test (skipped_before).
 skip() {
   echo "skipped: $*"
+  if [[ -n ${skip_record:-} ]]; then
+    mkdir -p "$(dirname "$skip_record")" && echo "$*" >"$skip_record"
+  fi
   exit 77
+}
+
+# skipped_before RECORD WHAT: when the test that makes WHAT skipped (it left
+# the file RECORD), this one skips too, for the same reason, rather than
+# fail on what was never made.
+skipped_before() {
+  [[ ! -f $1 ]] || skip "$2 were not made: $(cat "$1")"
 }
 
 # optional TOOL DEBIAN_PACKAGE: a check that needs a tool the suite does not
@@ -191,11 +203,16 @@ skip() {
 # must be complete (NODECHAIN_REQUIRE_TOOLS=1, as in CI) it fails instead.
 optional() {
   command -v "$1" >/dev/null && return 0
+  lacking "$1 is not installed" "$2"
+}
+
+# lacking WHAT DEBIAN_PACKAGE: the same for anything else the machine lacks.
+lacking() {
   if [[ ${NODECHAIN_REQUIRE_TOOLS:-} == 1 ]]; then
-    echo "FAIL $1 is not installed (Debian package $2), and NODECHAIN_REQUIRE_TOOLS is set"
+    echo "FAIL $1 (Debian package $2), and NODECHAIN_REQUIRE_TOOLS is set"
     exit 1
   fi
-  skip "$1 is not installed (Debian package $2)"
+  skip "$1 (Debian package $2)"
 }
 
 # optional_case TOOL DEBIAN_PACKAGE: the same for one case of a check: true

@@ -79,8 +79,10 @@ add_test(NAME pe.checks_can_fail
           ${PROJECT_SOURCE_DIR}/people/application.cpp ${NODECHAIN_DLL_NAME}
           $<TARGET_FILE_DIR:nodechain_only_add_data_to_dll> $<TARGET_FILE_DIR:nodechain_only_get_new_dll>)
 set_tests_properties(pe.checks_can_fail PROPERTIES ENVIRONMENT "${NODECHAIN_PROGRAM_TEST_ENV}")
-nodechain_skipped_test(nodechain.abi
-  "abidiff reads ELF and DWARF; the binary interface is the header's, judged by the native suite")
+foreach(test nodechain.abi nodechain.abi_check_can_fail)
+  nodechain_skipped_test(${test}
+    "abidiff reads ELF and DWARF; the binary interface is the header's, judged by the native suite")
+endforeach()
 foreach(test symbols.libnodechain1 symbols.check_can_fail)
   nodechain_skipped_test(${test} "Debian's symbols file is of the ELF library; the native suite checks it")
 endforeach()
