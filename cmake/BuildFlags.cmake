@@ -116,9 +116,12 @@ endfunction()
 
 # A build log shows every link, the tests' too, and Debian's checker of
 # build logs (blhc) asks each for -z now: only person_db_shared goes without.
+# A PE file is bound when it is loaded, and its linker has no -z.
 function(nodechain_test_only target)
   nodechain_target_warnings(${target})
-  target_link_options(${target} PRIVATE LINKER:-z,now)
+  if(NOT WIN32)
+    target_link_options(${target} PRIVATE LINKER:-z,now)
+  endif()
 endfunction()
 
 function(nodechain_deliverable target)

@@ -27,35 +27,30 @@ printf 'int machine_endianness_type(void) { return 1; }\n' >"$work/constant.c"
 printf '#include <stdio.h>\nint main(void) { return puts("Little endian machine") < 0; }\n' >"$work/constant_main.c"
 printf 'int big_frame(int i) { volatile char b[65536]; b[i] = 1; return b[0]; }\n' >"$work/big_frame.c"
 printf '#include <stdio.h>\nint main(int c, char **v) { (void)v; return printf("%%d\\n", c) < 0; }\n' >"$work/printf.c"
-build() { # NAME COMPILER-ARGS...
-  local name=$1
-  shift
-  "$cc" "$@" -o "$work/$name" 2>"$work/$name.log" || { cat "$work/$name.log"; echo "FAIL cannot build fixture $name"; exit 1; }
-}
-build with_runpath "$work/main.c" -Wl,-rpath,/nowhere
-build bind_now "$work/main.c" -Wl,-z,now
-build not_pie "$work/main.c" -no-pie
-build exec_stack "$work/main.c" -Wl,-z,execstack
-build libstub.so -shared -fPIC "$work/library.c"
-build no_plt -O2 -fno-plt "$work/calls.c" "$work/libstub.so"
-build constant -O2 -shared -fPIC "$work/constant.c"
-build constant_main -O2 "$work/constant_main.c"
-build lazy "$work/main.c" -Wl,-z,lazy
-build unprotected.o -O2 -c -fno-stack-clash-protection -fcf-protection=none "$work/big_frame.c"
-build fortified_probe.o -O2 -D_FORTIFY_SOURCE=2 -c "$work/printf.c"
-build unfortified -O0 "$work/printf.c"
-build with_build_path.o -g -c "$work/main.c"
+fixture with_runpath "$work/main.c" -Wl,-rpath,/nowhere
+fixture bind_now "$work/main.c" -Wl,-z,now
+fixture not_pie "$work/main.c" -no-pie
+fixture exec_stack "$work/main.c" -Wl,-z,execstack
+fixture libstub.so -shared -fPIC "$work/library.c"
+fixture no_plt -O2 -fno-plt "$work/calls.c" "$work/libstub.so"
+fixture constant -O2 -shared -fPIC "$work/constant.c"
+fixture constant_main -O2 "$work/constant_main.c"
+fixture lazy "$work/main.c" -Wl,-z,lazy
+fixture unprotected.o -O2 -c -fno-stack-clash-protection -fcf-protection=none "$work/big_frame.c"
+fixture fortified_probe.o -O2 -D_FORTIFY_SOURCE=2 -c "$work/printf.c"
+fixture unfortified -O0 "$work/printf.c"
+fixture with_build_path.o -g -c "$work/main.c"
 # A library whose code is patched at load time: an absolute address in .text.
 printf '\t.text\n\t.globl textrel_probe\ntextrel_probe:\n\t.dc.a textrel_target\n\t.data\n\t.globl textrel_target\ntextrel_target:\n\t.long 0\n\t.section .note.GNU-stack,"",@progbits\n' >"$work/textrel.s"
-build libtextrel.so -shared -Wl,-soname,libtextrel.so.1 -Wl,-z,now -Wl,-z,notext "$work/textrel.s"
+fixture libtextrel.so -shared -Wl,-soname,libtextrel.so.1 -Wl,-z,now -Wl,-z,notext "$work/textrel.s"
 # A program that reads the stack guard as a variable, as programs do where
 # the loader defines it (AArch64, Arm, ...); here a library stands in.
 printf 'unsigned long __stack_chk_guard = 1;\n' >"$work/guard.c"
 printf 'extern unsigned long __stack_chk_guard;\nint main(void) { return (int)__stack_chk_guard; }\n' >"$work/reads_guard.c"
-build libguard.so -shared -fPIC "$work/guard.c"
-build reads_guard -fPIC "$work/reads_guard.c" "$work/libguard.so"
+fixture libguard.so -shared -fPIC "$work/guard.c"
+fixture reads_guard -fPIC "$work/reads_guard.c" "$work/libguard.so"
 printf 'const char *where(void) { return __FILE__; }\n' >"$work/where.c"
-build lto_build_path.o -O2 -flto -ffat-lto-objects -c "$work/where.c"
+fixture lto_build_path.o -O2 -flto -ffat-lto-objects -c "$work/where.c"
 
 # A PATH with the shell's tools but without binutils.
 tools_only "$work/bin" bash sed grep awk sort paste cat dirname mktemp rm

@@ -7,7 +7,9 @@
 # Every relative link of the pages README.md and docs/*.md of a source tree
 # ([text](target), the target without its #fragment) names a file or
 # directory that exists, taken from the page's own directory. can-fail runs
-# the check on a tree with a broken link, which must fail for it.
+# the check on a tree with a broken link, which must fail for it. It also
+# runs in the release tarball, which leaves debian/ out (.gitattributes):
+# the pages name the files there without linking to them.
 #
 # usage: check_links.sh check SOURCE_DIR
 #        check_links.sh can-fail

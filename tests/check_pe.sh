@@ -81,35 +81,13 @@ on_wine() {
   done
   env "${settings[@]}" "${emulator[@]}" "$@"
 }
-# run STDOUT [NAME=VALUE...] [ARGS...]: FILE with stdout to a file, to
-# /dev/full or closed; sets status, and leaves its stdout and stderr in
-# $work/out and $work/err.
+# run STDOUT [NAME=VALUE...] [ARGS...]: runs FILE under wine (run_with).
+# wine's C library writes stderr in text mode too: its line ends are made
+# Unix ones before verify reads it.
 run() {
-  local stdout=$1
-  shift
-  status=0
-  : >"$work/out"
-  case $stdout in
-    file) on_wine "$@" >"$work/out" 2>"$work/err" || status=$? ;;
-    full) on_wine "$@" >/dev/full 2>"$work/err" || status=$? ;;
-    closed) on_wine "$@" >&- 2>"$work/err" || status=$? ;;
-  esac
-}
-# ran LABEL STATUS STDOUT_FILE STDERR_TEXT: judges the last run.
-ran() {
-  local label=$1 want_status=$2 want_out=$3 want_err=$4 problems=""
-  if [[ -n $want_err ]]; then printf '%s\n' "$want_err" >"$work/want_err"; else : >"$work/want_err"; fi
-  [[ $status == "$want_status" ]] || problems+=" status $status (want $want_status);"
-  cmp -s "$work/out" "$want_out" || problems+=" stdout differs;"
-  # wine's C library writes stderr in text mode too.
+  run_with on_wine "$@"
   tr -d '\r' <"$work/err" >"$work/err.lf"
-  cmp -s "$work/err.lf" "$work/want_err" || problems+=" stderr is '$(cat "$work/err.lf")';"
-  if [[ -z $problems ]]; then
-    echo "ok   $label"
-  else
-    echo "FAIL $label:$problems"
-    failed=1
-  fi
+  mv "$work/err.lf" "$work/err"
 }
 
 case $check in
@@ -184,17 +162,16 @@ case $check in
   output)
     expected=$1
     make_work_dir
-    : >"$work/empty"
     sed 's/$/\r/' "$expected" >"$work/expected"
     run file "$file"
     verdict=$(head -n 1 "$work/out" | tr -d '\r')
-    ran "no arguments: $verdict" 0 "$work/expected" ""
+    verify "no arguments: $verdict" 0 "$work/expected" ""
     run file "$file" one --two '' 'three four'
-    ran "arguments are ignored" 0 "$work/expected" ""
+    verify "arguments are ignored" 0 "$work/expected" ""
     run full "$file"
-    ran "stdout on a full device" 1 "$work/empty" "$name: write error: No space left on device"
+    verify "stdout on a full device" 1 - "$name: write error: No space left on device"
     run closed "$file"
-    ran "stdout closed" 1 "$work/empty" "$name: write error: Bad file descriptor"
+    verify "stdout closed" 1 - "$name: write error: Bad file descriptor"
     ;;
   delay-load-failures)
     dll=$1 only_add_data=$2 only_get_new=$3
@@ -204,13 +181,13 @@ case $check in
     # program's own directory and the system's, where no libnodechain is.
     mkdir "$work/none"
     run file WINEPATH="$work/none" "$file"
-    ran "without $dll" 127 "$work/empty" "$name: cannot load $dll"
+    verify "without $dll" 127 "$work/empty" "$name: cannot load $dll"
     run file WINEPATH="$only_add_data" "$file"
-    ran "with a $dll lacking get_new_dll" 127 "$work/empty" "$name: $dll has no function get_new_dll"
+    verify "with a $dll lacking get_new_dll" 127 "$work/empty" "$name: $dll has no function get_new_dll"
     # The stand-in's get_new_dll runs: the DLL was loaded at the first list
     # call, and the second fails as it is made.
     run file WINEPATH="$only_get_new" "$file"
-    ran "with a $dll lacking add_data_to_dll" 127 "$work/empty" \
+    verify "with a $dll lacking add_data_to_dll" 127 "$work/empty" \
       "stand-in get_new_dll called"$'\n'"$name: $dll has no function add_data_to_dll"
     ;;
   *)

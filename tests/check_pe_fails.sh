@@ -23,18 +23,13 @@ make_work_dir
 # Fixtures, each wrong in one way.
 printf '#include <stdio.h>\nint main(void) { return puts("x") < 0; }\n' >"$work/main.c"
 printf 'int small_frame(int i) { volatile char b[64]; b[i] = 1; return b[0]; }\n' >"$work/small.c"
-build() { # NAME COMPILER-ARGS...
-  local name=$1
-  shift
-  "$cc" "$@" -o "$work/$name" 2>"$work/$name.log" || { cat "$work/$name.log"; echo "FAIL cannot build fixture $name"; exit 1; }
-}
-build unmarked.exe -O2 "$work/main.c" -Wl,--disable-dynamicbase,--disable-high-entropy-va,--disable-nxcompat
-build unprotected.exe -O2 -fno-stack-protector "$work/main.c"
-build small.o -O2 -c "$work/small.c"
+fixture unmarked.exe -O2 "$work/main.c" -Wl,--disable-dynamicbase,--disable-high-entropy-va,--disable-nxcompat
+fixture unprotected.exe -O2 -fno-stack-protector "$work/main.c"
+fixture small.o -O2 -c "$work/small.c"
 # person_db_shared's source, with the DLL imported at start; and delay-loaded
 # without the failure hook, where the helper's exception ends the program.
-build eager.exe -O2 -x c++ -I"$(dirname "$application")/../list" "$application" -x none "$import_library"
-build no_hook.exe -O2 -x c++ -I"$(dirname "$application")/../list" "$application" -x none "$delay_library"
+fixture eager.exe -O2 -x c++ -I"$(dirname "$application")/../list" "$application" -x none "$import_library"
+fixture no_hook.exe -O2 -x c++ -I"$(dirname "$application")/../list" "$application" -x none "$delay_library"
 
 tools_only "$work/bin" bash sed grep awk sort cat dirname basename mktemp rm tr xargs
 

@@ -19,34 +19,8 @@ name=$(basename "$program")
 make_work_dir
 : >"$work/empty"
 
-# run STDOUT [NAME=VALUE...] [ARGS...]: runs the program with stdout to a
-# file ($work/out), to /dev/full or closed.
-run() {
-  local stdout=$1
-  shift
-  status=0
-  case $stdout in
-    file) on_target "$@" >"$work/out" 2>"$work/err" || status=$? ;;
-    full) on_target "$@" >/dev/full 2>"$work/err" || status=$? ;;
-    closed) on_target "$@" >&- 2>"$work/err" || status=$? ;;
-  esac
-}
-
-# verify LABEL STATUS STDOUT_FILE STDERR_TEXT: checks the last run; STDOUT_FILE
-# is - for a run whose stdout went nowhere a file could hold.
-verify() {
-  local label=$1 want_status=$2 want_out=$3 want_err=$4 problems=""
-  if [[ -n $want_err ]]; then printf '%s\n' "$want_err" >"$work/want_err"; else : >"$work/want_err"; fi
-  [[ $status == "$want_status" ]] || problems+=" status $status (want $want_status);"
-  [[ $want_out == - ]] || cmp -s "$work/out" "$want_out" || problems+=" stdout differs;"
-  cmp -s "$work/err" "$work/want_err" || problems+=" stderr is '$(cat "$work/err")';"
-  if [[ -z $problems ]]; then
-    echo "ok   $label"
-  else
-    echo "FAIL $label:$problems"
-    failed=1
-  fi
-}
+# run STDOUT [NAME=VALUE...] [ARGS...]: runs the program (run_with).
+run() { run_with on_target "$@"; }
 
 case $mode in
   output)

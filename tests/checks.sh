@@ -55,6 +55,48 @@ fails() {
   expect "$label fails (status $status): $verdict" test "$status" -eq 1 -a "${verdict#FAIL}" != "$verdict"
 }
 
+# fixture NAME COMPILER_ARGS...: for the checks of the checks, compiles a
+# file made to be wrong into $work/NAME with the caller's compiler, $cc; one
+# that does not build ends the check with a FAIL.
+fixture() {
+  local name=$1
+  shift
+  "${cc:?}" "$@" -o "$work/$name" 2>"$work/$name.log" || { cat "$work/$name.log"; echo "FAIL cannot build fixture $name"; exit 1; }
+}
+
+# run_with RUNNER STDOUT COMMAND...: runs COMMAND through RUNNER (the
+# caller's function that runs a program on the target) with stdout to a
+# file ($work/out), to /dev/full or closed (STDOUT file, full or closed);
+# sets status, and leaves stderr in $work/err.
+run_with() {
+  local runner=$1 stdout=$2
+  shift 2
+  status=0
+  : >"$work/out"
+  case $stdout in
+    file) "$runner" "$@" >"$work/out" 2>"$work/err" || status=$? ;;
+    full) "$runner" "$@" >/dev/full 2>"$work/err" || status=$? ;;
+    closed) "$runner" "$@" >&- 2>"$work/err" || status=$? ;;
+  esac
+}
+
+# verify LABEL STATUS STDOUT_FILE STDERR_TEXT: judges the last run_with, byte
+# for byte; STDOUT_FILE is - for a run whose stdout went nowhere a file
+# could hold.
+verify() {
+  local label=$1 want_status=$2 want_out=$3 want_err=$4 problems=""
+  if [[ -n $want_err ]]; then printf '%s\n' "$want_err" >"$work/want_err"; else : >"$work/want_err"; fi
+  [[ $status == "$want_status" ]] || problems+=" status $status (want $want_status);"
+  [[ $want_out == - ]] || cmp -s "$work/out" "$want_out" || problems+=" stdout differs;"
+  cmp -s "$work/err" "$work/want_err" || problems+=" stderr is '$(cat "$work/err")';"
+  if [[ -z $problems ]]; then
+    echo "ok   $label"
+  else
+    echo "FAIL $label:$problems"
+    failed=1
+  fi
+}
+
 # check_variants RUN: the checks of the checks on wrong copies. For each
 # index i of the caller's names[], runs `RUN i` with its output in
 # $work/NAME.out, all at once; then a variant whose patterns[i] is empty

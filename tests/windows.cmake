@@ -56,16 +56,7 @@ check_pe(person_db_shared.delay_loaded delay-loaded $<TARGET_FILE:person_db_shar
 
 # Stand-ins for the DLL that lack one function each, for the delay-load
 # helper's failures.
-foreach(present GET_NEW_DLL ADD_DATA_TO_DLL)
-  string(TOLOWER ${present} name)
-  add_library(nodechain_only_${name} SHARED support/nodechain_stub.c)
-  target_compile_definitions(nodechain_only_${name} PRIVATE STUB_${present})
-  target_include_directories(nodechain_only_${name} PRIVATE $<TARGET_PROPERTY:nodechain,INTERFACE_INCLUDE_DIRECTORIES>)
-  nodechain_target_warnings(nodechain_only_${name})
-  set_target_properties(nodechain_only_${name} PROPERTIES
-    RUNTIME_OUTPUT_NAME nodechain-${PROJECT_VERSION_MAJOR}
-    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/only_${name})
-endforeach()
+nodechain_stand_ins()
 check_pe(person_db_shared.delay_load_failures delay-load-failures $<TARGET_FILE:person_db_shared>
   ${NODECHAIN_DLL_NAME} $<TARGET_FILE_DIR:nodechain_only_add_data_to_dll> $<TARGET_FILE_DIR:nodechain_only_get_new_dll>)
 
