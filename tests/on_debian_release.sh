@@ -9,7 +9,8 @@
 # the README's packages, the README's two workflows (run, test); then, with
 # only build-essential and the build dependencies (apt-get build-dep, no
 # Recommends), dpkg-buildpackage with the suite inside, and that release's
-# lintian on what it made, which must report no error and no warning.
+# lintian on what it made, which must report no error and no warning, and
+# blhc on its log (tests/check_build_log.sh).
 # Cross-built, the Debian way: with the target's architecture added and
 # crossbuild-essential-ARCH, the build dependencies with the tests on
 # (apt-get build-dep -a ARCH -Pcross) must be met, and dpkg-buildpackage -a
@@ -49,7 +50,7 @@ git -C "$source" archive --prefix=nodechain/debian/ HEAD:debian | tar -x -C "$wo
 # /build/nodechain as nobody, with a clean environment but for
 # DEB_BUILD_OPTIONS, and without network.
 cat >"$work/build/steps.sh" <<EOF
-set -eu
+set -euo pipefail
 as_nobody() {
   unshare --net setpriv --reuid=nobody --regid=nogroup --clear-groups --reset-env \\
     env --chdir=/build/nodechain DEB_BUILD_OPTIONS='${DEB_BUILD_OPTIONS:-}' "\$@"
@@ -62,7 +63,7 @@ EOF
 options=(--variant=apt --aptopt='Acquire::Check-Valid-Until "false"')
 case $mode in
   native)
-    what="the README workflows, dpkg-buildpackage $* and lintian"
+    what="the README workflows, dpkg-buildpackage $*, lintian and blhc"
     readme_packages=g++,cmake,ninja-build,libgtest-dev,binutils
     options+=(--include="$readme_packages")
     cat >>"$work/build/steps.sh" <<EOF
@@ -72,10 +73,11 @@ as_nobody cmake --workflow --preset test
 rm -rf /build/nodechain/build
 echo '== $suite: the build dependencies (apt-get build-dep, no Recommends) and dpkg-buildpackage $*'
 (cd /build/nodechain && apt build-dep ./)
-as_nobody dpkg-buildpackage $* -us -uc
-echo '== $suite: lintian, no error or warning'
-apt install lintian
+as_nobody dpkg-buildpackage $* -us -uc 2>&1 | tee /build/build.log
+echo '== $suite: lintian, no error or warning; blhc on the build log'
+apt install lintian blhc
 as_nobody lintian --fail-on error,warning /build/nodechain_${version}_*.changes
+bash /build/nodechain/tests/check_build_log.sh /build/build.log
 EOF
     ;;
   cross)
@@ -100,5 +102,5 @@ esac
 # The root is made, used by the steps and thrown away (the null format).
 # shellcheck disable=SC2016 # $1 is for the hook: the root
 mmdebstrap "${options[@]}" --customize-hook="copy-in '$work/build' /" \
-  --customize-hook='chroot "$1" sh /build/steps.sh' "$suite" /dev/null
+  --customize-hook='chroot "$1" bash /build/steps.sh' "$suite" /dev/null
 echo "ok   $suite: $what"
