@@ -108,8 +108,14 @@ fails "readelf in another language: program interpreter" 'names no program inter
   translated 'Requesting program interpreter' 'Angeforderter Programminterpreter' needed "$work/reads_guard" libc.so.6
 fails "no-build-path, debug information that names the build path" "does not name $work" \
   bash "$check_elf" no-build-path "$work/with_build_path.o" "$work"
-fails "no-build-path, link-time optimisation object whose machine code names the build path" \
-  "does not name $work" bash "$check_elf" no-build-path "$work/lto_build_path.o" "$work"
+# gcc's fat objects carry machine code beside their intermediate code;
+# clang makes bitcode alone, which the static library is never built as.
+if "$READELF" -h "$work/lto_build_path.o" >/dev/null 2>&1; then
+  fails "no-build-path, link-time optimisation object whose machine code names the build path" \
+    "does not name $work" bash "$check_elf" no-build-path "$work/lto_build_path.o" "$work"
+else
+  echo "skipped case: no-build-path of a fat LTO object ($cc makes no fat LTO objects)"
+fi
 fails "a file that is not there" 'nothing does not exist' bash "$check_elf" needed "$work/nothing" libc.so.6
 fails "binutils missing from PATH" 'is not installed' \
   env -u READELF -u NM -u OBJDUMP PATH="$work/bin" bash "$check_elf" exports "$library" get_new_dll add_data_to_dll
