@@ -40,10 +40,17 @@ optional newuidmap uidmap
 require unshare dpkg tar realpath
 # autopkgtest-virt-unshare maps the caller's subordinate IDs (unshare
 # --map-auto), from /etc/subuid and /etc/subgid, even for root.
+# Without user namespaces at all (a chroot, as the kernel refuses them to a
+# process whose root is not its mount namespace's; a container whose seccomp
+# filter forbids them; user.max_user_namespaces at 0) no range helps.
 if ! unshare --map-auto --map-root-user --user true 2>/dev/null; then
   user=$(id -un)
-  reason="unshare cannot map subordinate IDs of $user: give it a range in /etc/subuid and /etc/subgid"
-  reason+=" (usermod --add-subuids 100000-165535 --add-subgids 100000-165535 $user)"
+  if ! unshare --map-root-user --user true 2>/dev/null; then
+    reason="unshare cannot make a user namespace for $user (in a chroot, or user namespaces are not allowed here)"
+  else
+    reason="unshare cannot map subordinate IDs of $user: give it a range in /etc/subuid and /etc/subgid"
+    reason+=" (usermod --add-subuids 100000-165535 --add-subgids 100000-165535 $user)"
+  fi
   if [[ ${NODECHAIN_REQUIRE_TOOLS:-} == 1 ]]; then
     echo "FAIL $reason, and NODECHAIN_REQUIRE_TOOLS is set"
     exit 1
