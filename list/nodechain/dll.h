@@ -13,6 +13,18 @@
 #ifndef NODECHAIN_DLL_H
 #define NODECHAIN_DLL_H
 
+/*
+ * The version of the library this header belongs to, as the project states
+ * it (major.minor.patch). The major version is the SONAME's: it goes up when
+ * the binary interface changes incompatibly; the minor version goes up with
+ * each function added. A program compares these with the version it needs
+ * when it is compiled; the library has no call that tells its version when
+ * the program runs.
+ */
+#define NODECHAIN_VERSION_MAJOR 1
+#define NODECHAIN_VERSION_MINOR 0
+#define NODECHAIN_VERSION_PATCH 0
+
 #include <stdint.h>
 
 /*
