@@ -19,6 +19,10 @@ set -euo pipefail
 # shellcheck source=checks.sh
 source "$(dirname "$0")/checks.sh"
 source=$1 build=$2 cmake=$3 generator=$4 cc=$5 cxx=$6
+# project()'s version, which the library's file name and the .pc file carry,
+# as the build tree's cache holds it.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt") || version=
+[[ -n $version ]] || { echo "FAIL no project version in $build/CMakeCache.txt"; exit 1; }
 read -ra consumer_flags <<<"${NODECHAIN_CONSUMER_CFLAGS:-}"
 consumers=$source/tests/consumers
 report=$source/people/tests/report.txt
@@ -45,8 +49,8 @@ libdir=$(dirname "$(dirname "$pcfile")")
 for program in person_db person_db_shared endian_probe; do
   expect "bin/$program" test -x "$prefix/bin/$program"
 done
-expect "${libdir#"$prefix"/}/libnodechain.so.1.0.0" test -f "$libdir/libnodechain.so.1.0.0" -a ! -L "$libdir/libnodechain.so.1.0.0"
-expect "libnodechain.so.1 -> libnodechain.so.1.0.0" equal "$(readlink "$libdir/libnodechain.so.1")" libnodechain.so.1.0.0
+expect "${libdir#"$prefix"/}/libnodechain.so.$version" test -f "$libdir/libnodechain.so.$version" -a ! -L "$libdir/libnodechain.so.$version"
+expect "libnodechain.so.1 -> libnodechain.so.$version" equal "$(readlink "$libdir/libnodechain.so.1")" "libnodechain.so.$version"
 expect "libnodechain.so -> libnodechain.so.1" equal "$(readlink "$libdir/libnodechain.so")" libnodechain.so.1
 expect "${libdir#"$prefix"/}/libnodechain.a" test -f "$libdir/libnodechain.a"
 expect "include/nodechain/dll.h, and no bare include/dll.h" test -f "$prefix/include/nodechain/dll.h" -a ! -e "$prefix/include/dll.h"
@@ -133,7 +137,7 @@ pc_variable() { # PCDIR VARIABLE [PKG_CONFIG_OPTION...]: the value, unescaped
 }
 
 pcdir=$libdir/pkgconfig
-expect "pkg-config --modversion nodechain is 1.0.0" equal "$(PKG_CONFIG_PATH=$pcdir pkg-config --modversion nodechain)" 1.0.0
+expect "pkg-config --modversion nodechain is $version" equal "$(PKG_CONFIG_PATH=$pcdir pkg-config --modversion nodechain)" "$version"
 expect "nodechain.pc names the prefix installed to ($(pc_variable "$pcdir" prefix))" \
   equal "$(pc_variable "$pcdir" prefix)" "$work/installed"
 # A relative --prefix installs below the directory cmake runs in, which the

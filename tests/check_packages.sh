@@ -338,7 +338,11 @@ expect "libnodechain1 Depends: $depends" matches "^$libc$" "$depends"
 depends=$(field libnodechain-dev Depends)
 expect "libnodechain-dev Depends: $depends" equal "$depends" "libnodechain1 (= $version)"
 depends=$(field nodechain-tools Depends)
-expect "nodechain-tools Depends: $depends" matches "^$libc, libnodechain1 \(>= ${upstream//./\\.}\)$" "$depends"
+# person_db_shared calls get_new_dll and add_data_to_dll: dpkg-shlibdeps asks
+# for the newest version at which the symbols file lists either of them.
+calls=$(sed -n -E 's/^ (get_new_dll|add_data_to_dll)@Base ([^ ]+).*/\2/p' "$source/debian/libnodechain1.symbols" |
+  sort -V | tail -n 1)
+expect "nodechain-tools Depends: $depends" matches "^$libc, libnodechain1 \(>= ${calls//./\\.}\)$" "$depends"
 for package in libnodechain1 nodechain-tools; do
   depends=$(field "$package-dbgsym" Depends)
   expect "$package-dbgsym Depends: $depends" equal "$depends" "$package (= $version)"

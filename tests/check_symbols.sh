@@ -64,18 +64,22 @@ case $mode in
     cc=$1 symbols=$2 version=$3
     make_work_dir
     unset NODECHAIN_SANITIZE
-    # Stand-ins for libnodechain.so.1: the right exports, one too many, one
-    # too few, and the right exports under another SONAME.
-    cat >"$work/library.c" <<'EOF'
-#define EXPORT __attribute__((visibility("default")))
-#ifndef LACK_ADD
-EXPORT int add_data_to_dll(void *list, void *data) { return list && data ? 0 : -1; }
-#endif
-EXPORT void *get_new_dll(void) { return 0; }
-#ifdef EXTRA
-EXPORT int EXTRA(void) { return 0; }
-#endif
-EOF
+    # Stand-ins for libnodechain.so.1: the exports the symbols file lists,
+    # one too many, one too few (the first listed), and the right exports
+    # under another SONAME.
+    listed=$(sed -n 's/^ \([A-Za-z_][A-Za-z0-9_]*\)@Base .*/\1/p' "$symbols")
+    [[ -n $listed ]] || { echo "FAIL $symbols lists no symbol"; exit 1; }
+    first=$(head -n 1 <<<"$listed")
+    {
+      echo '#define EXPORT __attribute__((visibility("default")))'
+      echo '#ifndef LACK_FIRST'
+      echo "EXPORT void $first(void) {}"
+      echo '#endif'
+      sed 1d <<<"$listed" | sed 's/.*/EXPORT void &(void) {}/'
+      echo '#ifdef EXTRA'
+      echo 'EXPORT int EXTRA(void) { return 0; }'
+      echo '#endif'
+    } >"$work/library.c"
     build() { # NAME SONAME COMPILER-ARGS...
       local name=$1 soname=$2
       shift 2
@@ -83,20 +87,20 @@ EOF
         2>"$work/$name.log" || { cat "$work/$name.log"; echo "FAIL cannot build fixture $name"; exit 1; }
     }
     build right.so libnodechain.so.1
-    build extra_export.so libnodechain.so.1 -DEXTRA=dll_length
-    build lacks_add.so libnodechain.so.1 -DLACK_ADD
+    build extra_export.so libnodechain.so.1 -DEXTRA=nodechain_unlisted
+    build lacks_first.so libnodechain.so.1 -DLACK_FIRST
     build other_soname.so libnodechain.so.2
-    { cat "$symbols"; echo " dll_length@Base ${version%-*}"; } >"$work/third_symbol.symbols"
+    { cat "$symbols"; echo " nodechain_unlisted@Base ${version%-*}"; } >"$work/unlisted_symbol.symbols"
 
     this=$0
     status_of bash "$this" check "$work/right.so" "$symbols" "$version"
     expect "the right exports pass (status $status)" equal "$status" 0
-    fails "a symbols file with a third symbol" 'right.so and third_symbol.symbols differ' \
-      bash "$this" check "$work/right.so" "$work/third_symbol.symbols" "$version"
+    fails "a symbols file with a symbol the library lacks" 'right.so and unlisted_symbol.symbols differ' \
+      bash "$this" check "$work/right.so" "$work/unlisted_symbol.symbols" "$version"
     fails "a library with an extra export" 'extra_export.so and libnodechain1.symbols differ' \
       bash "$this" check "$work/extra_export.so" "$symbols" "$version"
-    fails "a library without add_data_to_dll" 'lacks_add.so and libnodechain1.symbols differ' \
-      bash "$this" check "$work/lacks_add.so" "$symbols" "$version"
+    fails "a library without $first" 'lacks_first.so and libnodechain1.symbols differ' \
+      bash "$this" check "$work/lacks_first.so" "$symbols" "$version"
     fails "a library with another SONAME" 'other_soname.so and libnodechain1.symbols differ' \
       bash "$this" check "$work/other_soname.so" "$symbols" "$version"
     fails "a library that is not there" 'nothing.so does not exist' \
