@@ -44,7 +44,7 @@ awk -v count=$count '
   FILENAME ~ /times$/ && !/^#/ { ns[$1, $2] = $3; cv[$1, $2] = $4; heap[$1, $2] = $5 }
   FILENAME ~ /instructions$/ { ir[$2] = $3 / count }
   FILENAME ~ /whole$/ { whole[$2] = $3 }
-  function verdict(ratio, limit) { return ratio <= limit ? "ok" : "MISSED" }
+  function verdict(ratio, limit) { targets++; if (ratio <= limit) return "ok"; missed++; return "MISSED" }
   END {
     n = split("floor compiled_in shared std_list sys_queue", methods, " ")
     printf "\n%-12s %8s %8s %8s %8s %8s %7s %7s %9s %8s %7s %8s\n", "add at front",
@@ -82,4 +82,6 @@ awk -v count=$count '
       printf "%-42s %10d %8.3f %s %s\n", w[i] " / " w[i + 1], whole[w[i]], r, w[i + 2], verdict(r, w[i + 2])
     }
     printf "%-42s %10d\n%-42s %10d\n", "reference_report", whole["reference_report"], "reference_probe", whole["reference_probe"]
+    # A miss is a measurement to look into, not a failure (docs/benchmarks.md).
+    printf "\n%d of %d targets met, %d missed\n", targets - missed, targets, missed
   }' "$work/times" "$work/instructions" "$work/whole"
