@@ -108,10 +108,11 @@ can_fail() {
   variant no_ldconfig_trigger '^FAIL lintian: no errors' libnodechain1 rm DEBIAN/triggers
   variant warning_not_overridden '^FAIL lintian: no warning that is not overridden' nodechain-tools \
     sed -i 's/^Description: /Description: The /' DEBIAN/control
-  variant overrides_missing '^FAIL lintian: no warning that is not overridden' libnodechain-dev \
-    rm "$overrides/libnodechain-dev"
-  variant override_without_reason '^FAIL libnodechain1: each lintian override follows a comment' libnodechain1 \
-    sed -i '/^# /d' "$overrides/libnodechain1"
+  # nodechain-tools' override stays for good (person_db_shared's lazy
+  # binding); the others' go with the changelog's second entry.
+  variant overrides_missing '^FAIL nodechain-tools holds exactly' nodechain-tools rm "$overrides/nodechain-tools"
+  variant override_without_reason '^FAIL nodechain-tools: each lintian override follows a comment' nodechain-tools \
+    sed -i '/^# /d' "$overrides/nodechain-tools"
   variant override_unused '^FAIL lintian: every override is used' libnodechain-dev \
     bash -c "printf '%s\n' '# A tag that no file here raises.' 'binary-without-manpage' >>$overrides/libnodechain-dev"
   variant debug_file_of_another_build '^FAIL libnodechain1-dbgsym holds exactly' libnodechain1-dbgsym \

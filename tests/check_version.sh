@@ -56,11 +56,12 @@ case $mode in
       tail -n 3 | sed 's/[[:space:]]//g' | paste -sd .) || { cat "$work/cc.log"; expanded=; }
     says "dll.h's NODECHAIN_VERSION_MAJOR.MINOR.PATCH" "$expanded"
 
-    optional pkg-config pkgconf
-    pcfile=$(find "$prefix" -name nodechain.pc -path '*/pkgconfig/*' | head -n 1)
-    found=
-    [[ -z $pcfile ]] || found=$(PKG_CONFIG_PATH=$(dirname "$pcfile") pkg-config --modversion nodechain) || found=
-    says "nodechain.pc (pkg-config --modversion)" "$found"
+    if optional_case pkg-config pkgconf; then
+      pcfile=$(find "$prefix" -name nodechain.pc -path '*/pkgconfig/*' | head -n 1)
+      found=
+      [[ -z $pcfile ]] || found=$(PKG_CONFIG_PATH=$(dirname "$pcfile") pkg-config --modversion nodechain) || found=
+      says "nodechain.pc (pkg-config --modversion)" "$found"
+    fi
 
     # The version file as find_package includes it, asked for this very
     # version: it must give its version and find it exact.
@@ -84,13 +85,12 @@ EOF
     fi
     says "nodechainConfigVersion.cmake (PACKAGE_VERSION)" "$found"
 
-    if [[ -d $source/debian ]]; then
-      optional dpkg-parsechangelog dpkg-dev
+    if [[ ! -d $source/debian ]]; then
+      echo "skipped case: debian/changelog, as this tree has no debian/ (the release tarball leaves it out)"
+    elif optional_case dpkg-parsechangelog dpkg-dev; then
       found=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version) || found=
       found=${found#*:}
       says "debian/changelog's newest entry, less its revision" "${found%-*}"
-    else
-      echo "skipped case: debian/changelog, as this tree has no debian/ (the release tarball leaves it out)"
     fi
 
     # The recipe states its Version as a literal, read here as written:
@@ -151,10 +151,22 @@ EOF
       cat source/debian/changelog >>changelog.new
       mv changelog.new source/debian/changelog
     }
-    variant pkg_config '^FAIL nodechain.pc' in_found nodechain.pc sed -i "s/^Version: .*/Version: $other/"
+    # The cases of a tool the machine lacks are skipped by the check, so
+    # their variants would pass: they are left out, as the check says.
+    if command -v pkg-config >/dev/null; then
+      variant pkg_config '^FAIL nodechain.pc' in_found nodechain.pc sed -i "s/^Version: .*/Version: $other/"
+    else
+      echo "skipped case: the variant pkg_config, as pkg-config is not installed (Debian package pkgconf)"
+    fi
     variant cmake_package '^FAIL nodechainConfigVersion.cmake' in_found nodechainConfigVersion.cmake \
       sed -i "s/^set(PACKAGE_VERSION \".*\")/set(PACKAGE_VERSION \"$other\")/"
-    [[ ! -d $source/debian ]] || variant debian_changelog '^FAIL debian/changelog' newer_entry
+    if [[ ! -d $source/debian ]]; then
+      echo "skipped case: the variant debian_changelog, as this tree has no debian/"
+    elif command -v dpkg-parsechangelog >/dev/null; then
+      variant debian_changelog '^FAIL debian/changelog' newer_entry
+    else
+      echo "skipped case: the variant debian_changelog, as dpkg-parsechangelog is not installed (Debian package dpkg-dev)"
+    fi
     variant rpm_recipe '^FAIL packaging/nodechain.spec' sed -i -E "s/^(Version:[[:space:]]+).*/\\1$other/" \
       source/packaging/nodechain.spec
     variant man_page '^FAIL man/get_new_dll.3' sed -i -E "s/^(\\.TH [^\"]*\"nodechain )[^\"]*\"/\\1$other\"/" \
