@@ -10,8 +10,10 @@
 #   docs or build; `ctest -L KIND` runs that kind. A COMMAND check runs with
 #   the check scripts' settings (NODECHAIN_PROGRAM_TEST_ENV) and ENVIRONMENT;
 #   it skips by exiting with 77 (checks.sh `skip`), and a line of its output
-#   that begins with "FAIL " fails it whatever its exit status: a script that
-#   says FAIL and forgets to end with its failure status still fails. (The
+#   that begins with "FAIL " fails it whatever its exit status but 77: a
+#   script that says FAIL and forgets to end with its failure status still
+#   fails. (ctest puts the skip status first, so checks.sh's `skip` fails
+#   instead once a case has failed.) (The
 #   checks of the checks show a wrong input's FAIL line inside their own "ok"
 #   line, and a log indented, so neither matches.) SKIP registers a test
 #   that cannot judge this build, reported skipped with REASON. GTEST
