@@ -40,7 +40,7 @@ case $mode in
       echo "cmake_minimum_required(VERSION 3.25)"
       echo "project(registration NONE)"
       echo "enable_testing()"
-      echo "include($source/cmake/NodechainCheck.cmake)"
+      echo "include(\"$source/cmake/NodechainCheck.cmake\")"
       for i in "${!names[@]}"; do
         echo "nodechain_check(${names[i]} LABEL build COMMAND bash -c [[${commands[i]}]])"
       done
