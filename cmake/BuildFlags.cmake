@@ -76,11 +76,23 @@ set(nodechain_hardening_wanted
   -mbranch-protection=standard -ftrivial-auto-var-init=zero)
 set(nodechain_format_warnings_wanted -Wformat=2 -Werror=format-security -Wtrampolines -Wbidi-chars=any)
 set(nodechain_link_hardening_wanted LINKER:--no-copy-dt-needed-entries)
+# The target's binary format chooses the one file of cmake/platform/ that
+# says how its files are linked and named: PE on Windows, else the format
+# CMake read from the compiler's own test program.
 if(WIN32)
-  include(NodechainPE)
-  list(REMOVE_ITEM nodechain_hardening_wanted ${nodechain_pe_not_wanted})
-  list(REMOVE_ITEM nodechain_link_hardening_wanted ${nodechain_pe_not_wanted})
+  set(NODECHAIN_BINARY_FORMAT PE)
+else()
+  set(NODECHAIN_BINARY_FORMAT ${CMAKE_EXECUTABLE_FORMAT})
 endif()
+if(NOT EXISTS ${CMAKE_CURRENT_LIST_DIR}/platform/${NODECHAIN_BINARY_FORMAT}.cmake)
+  file(GLOB nodechain_formats RELATIVE ${CMAKE_CURRENT_LIST_DIR}/platform ${CMAKE_CURRENT_LIST_DIR}/platform/*.cmake)
+  list(TRANSFORM nodechain_formats REPLACE "\\.cmake$" "")
+  message(FATAL_ERROR "This target's programs are ${NODECHAIN_BINARY_FORMAT} files; nodechain builds "
+    "${nodechain_formats} files (cmake/platform/)")
+endif()
+include(${CMAKE_CURRENT_LIST_DIR}/platform/${NODECHAIN_BINARY_FORMAT}.cmake)
+list(REMOVE_ITEM nodechain_hardening_wanted ${nodechain_platform_not_wanted})
+list(REMOVE_ITEM nodechain_link_hardening_wanted ${nodechain_platform_not_wanted})
 nodechain_accepted_flags(nodechain_hardening COMPILE ${nodechain_hardening_wanted})
 set(CMAKE_REQUIRED_FLAGS -Wformat) # what -Werror=format-security refines
 nodechain_accepted_flags(nodechain_format_warnings COMPILE ${nodechain_format_warnings_wanted})
@@ -114,18 +126,12 @@ function(nodechain_target_warnings target)
     -Wall -Wextra -Wpedantic -Wconversion -Wshadow -Wsign-conversion ${nodechain_format_warnings})
 endfunction()
 
-# A build log shows every link, the tests' too, and Debian's checker of
-# build logs (blhc) asks each for -z now: only person_db_shared goes without.
-# A PE file is bound when it is loaded, and its linker has no -z.
 function(nodechain_test_only target)
   nodechain_target_warnings(${target})
-  if(NOT WIN32)
-    target_link_options(${target} PRIVATE LINKER:-z,now)
-  endif()
+  nodechain_platform_test_link(${target})
 endfunction()
 
 function(nodechain_deliverable target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg LAZY "" "")
   nodechain_target_warnings(${target})
   target_compile_options(${target} PRIVATE
     ${nodechain_hardening}
@@ -133,28 +139,8 @@ function(nodechain_deliverable target)
     $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti>
     # Replaces whatever level the compiler or the flags preset.
     -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=${nodechain_fortify_level})
-  if(WIN32)
-    # A PE file has no RELRO, PLT or lazy binding: cmake/NodechainPE.cmake.
-    nodechain_pe_link(${target})
-    return()
-  endif()
-  target_link_options(${target} PRIVATE
-    ${nodechain_link_hardening}
-    # The C++ driver still names libstdc++ and libm on the link line; with
-    # --as-needed the linker records only the libraries actually used.
-    LINKER:--as-needed
-    LINKER:-z,relro
-    LINKER:-z,noexecstack)
-  if(arg_LAZY)
-    # Binding at first call is how person_db_shared takes its two list
-    # calls; this overrides a distribution's -z now for this program only.
-    target_compile_options(${target} PRIVATE $<$<BOOL:${NODECHAIN_HAS_FPLT}>:-fplt>)
-    target_link_options(${target} PRIVATE LINKER:-z,lazy)
-  else()
-    # Everything else binds at load time, so the GOT is read-only too (full
-    # RELRO).
-    target_link_options(${target} PRIVATE LINKER:-z,now)
-  endif()
+  # Linked as the target's format has it (cmake/platform/), LAZY passed on.
+  nodechain_platform_deliverable_link(${target} ${ARGN})
 endfunction()
 
 # nodechain_cxx20(): the programs, tests and benchmarks of the calling

@@ -9,7 +9,7 @@
 #   cmake --toolchain cmake/cross-windows-x86_64.cmake
 #
 # wine keeps its Windows tree (the prefix) in the build directory, made at
-# the first configure (cmake/NodechainPE.cmake); it runs quietly and lets an
+# the first configure (cmake/platform/PE.cmake); it runs quietly and lets an
 # unhandled exception end the program rather than start a debugger.
 # Checked with Debian 12's MinGW-w64 (gcc 12) and wine 8, and unstable's
 # (gcc 16, wine 10).

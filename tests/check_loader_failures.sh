@@ -29,7 +29,7 @@ mkdir "$work/empty"
 
 loader=$(elf_interpreter "$program") || { echo "FAIL readelf -l $program"; exit 1; }
 [[ -n $loader && -x $sysroot$loader ]] || { echo "FAIL no program interpreter found for $program"; exit 1; }
-loader() { "${emulator[@]}" "$sysroot$loader" "$@"; }
+loader() { on_target "$sysroot$loader" "$@"; }
 
 if [[ ${loader##*/} == ld-musl-* ]]; then
   # No cache to inhibit; the built-in directories are those its path file

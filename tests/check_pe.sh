@@ -71,21 +71,12 @@ imported_functions() {
 }
 defines() { "$NM" --defined-only "$2" | awk -v symbol="$1" '$NF == symbol { found = 1 } END { exit !found }'; } # defines SYM FILE
 
-# on_wine [NAME=VALUE...] FILE [ARGS...]: runs FILE under wine.
-on_wine() {
-  ((${#emulator[@]})) || { echo "FAIL NODECHAIN_EMULATOR names no wine to run $file" >&2; exit 1; }
-  local settings=()
-  while (($#)) && [[ $1 == [A-Za-z_]*=* ]]; do
-    settings+=("$1")
-    shift
-  done
-  env "${settings[@]}" "${emulator[@]}" "$@"
-}
-# run STDOUT [NAME=VALUE...] [ARGS...]: runs FILE under wine (run_with).
-# wine's C library writes stderr in text mode too: its line ends are made
-# Unix ones before verify reads it.
+# run STDOUT [NAME=VALUE...] [ARGS...]: runs FILE on the target, under wine
+# (run_with, on_target). wine's C library writes stderr in text mode too:
+# its line ends are made Unix ones before verify reads it.
 run() {
-  run_with on_wine "$@"
+  ((${#emulator[@]})) || { echo "FAIL NODECHAIN_EMULATOR names no wine to run $file"; exit 1; }
+  run_with on_target "$@"
   tr -d '\r' <"$work/err" >"$work/err.lf"
   mv "$work/err.lf" "$work/err"
 }

@@ -28,7 +28,7 @@ sed 's/$/\r/' "$source/people/tests/report.txt" >"$work/report.expected"
 # prints EXPECTED PROGRAM [WINEPATH]: PROGRAM, run under wine with only
 # WINEPATH (if given) to find DLLs by, writes exactly EXPECTED and exits 0.
 prints() {
-  env ${3:+WINEPATH="$3"} "${emulator[@]}" "$2" 2>"$work/err" | cmp -s - "$1" && [[ ! -s $work/err ]]
+  on_target ${3:+WINEPATH="$3"} "$2" 2>"$work/err" | cmp -s - "$1" && [[ ! -s $work/err ]]
 }
 # dlls PROGRAM: the DLLs PROGRAM imports at start, on one line.
 dlls() { "$OBJDUMP" -p "$1" | sed -n 's/^\s*DLL Name: *//p' | xargs; }

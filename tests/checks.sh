@@ -226,6 +226,11 @@ elf_soname() {
 # A test that makes what a later one checks sets skip_record to a file first:
 # its skip writes the reason there, for the later test (skipped_before).
 skip() {
+  # A case that failed stays failed: ctest reports a skip, not a FAIL line.
+  if ((failed)); then
+    echo "FAIL a case failed before the check could skip: $*"
+    exit 1
+  fi
   echo "skipped: $*"
   if [[ -n ${skip_record:-} ]]; then
     mkdir -p "$(dirname "$skip_record")" && echo "$*" >"$skip_record"
@@ -272,26 +277,54 @@ optional_case() {
 }
 
 # The emulator that runs the target's programs in a cross build
-# (NODECHAIN_EMULATOR, a command line; empty in a native build), and the
-# target's root, where its loader and libraries are (NODECHAIN_SYSROOT).
+# (NODECHAIN_EMULATOR: CMake's CMAKE_CROSSCOMPILING_EMULATOR, a command line;
+# empty in a native build), and the target's root, where its loader and
+# libraries are (NODECHAIN_SYSROOT).
 read -ra emulator <<<"${NODECHAIN_EMULATOR:-}"
 sysroot=${NODECHAIN_SYSROOT:-}
 
-# on_target [NAME=VALUE...] PROGRAM [ARGS...]: runs a program of the target
-# with NAME=VALUE in its environment: directly, or under the emulator, which
-# is told to hand them to the guest (-E) rather than take them itself.
+# runner_of COMMAND...: how on_target runs a program through COMMAND, the
+# emulator (none: native), from the name of the program it starts, past env
+# and its settings: qemu for qemu-user, which would take settings such as
+# LD_PRELOAD itself and hands them to the guest only when told (-E); wine
+# and node, whose programs see the environment they are started in. Another
+# emulator is one the suite cannot run a program under: the run fails,
+# saying so on stderr.
+runner_of() {
+  local word
+  (($#)) || { echo native; return 0; }
+  for word in "$@"; do
+    [[ $word == env || $word == */env || $word == [A-Za-z_]*=* ]] || break
+  done
+  case ${word##*/} in
+    qemu-*) echo qemu ;;
+    wine | wine64 | wine64-stable | wine-stable) echo wine ;;
+    node | nodejs) echo node ;;
+    *)
+      echo "FAIL no runner for the emulator '$*' (native, qemu-user, wine or node)" >&2
+      return 1
+      ;;
+  esac
+}
+
+# on_target [NAME=VALUE...] PROGRAM [ARGS...]: runs a program of the target,
+# with NAME=VALUE in its environment, the one way every check does: directly
+# in a native build, else under the emulator (runner_of).
 on_target() {
-  local settings=() options=() setting
+  local settings=() options=() setting runner
   while (($#)) && [[ $1 == [A-Za-z_]*=* ]]; do
     settings+=("$1")
     shift
   done
-  if ((${#emulator[@]})); then
-    for setting in "${settings[@]}"; do options+=(-E "$setting"); done
-    "${emulator[@]}" "${options[@]}" "$@"
-  else
-    env "${settings[@]}" "$@"
-  fi
+  runner=$(runner_of "${emulator[@]}") || return 1
+  case $runner in
+    native) env "${settings[@]}" "$@" ;;
+    qemu)
+      for setting in "${settings[@]}"; do options+=(-E "$setting"); done
+      "${emulator[@]}" "${options[@]}" "$@"
+      ;;
+    wine | node) env "${settings[@]}" "${emulator[@]}" "$@" ;;
+  esac
 }
 
 # preloading MODULE: the settings that preload MODULE, for on_target. The

@@ -1,9 +1,10 @@
 # SPDX-FileCopyrightText: 2026 The nodechain developers
 # SPDX-License-Identifier: MIT
 #
-# What a Windows (PE) target needs in place of the ELF linker flags and
-# exports; included by cmake/BuildFlags.cmake when the target is Windows,
-# before it checks the compiler's flags.
+# The build on a target whose programs and libraries are PE files (Windows);
+# chosen by cmake/BuildFlags.cmake, which includes it before it checks the
+# compiler's flags. It defines what cmake/platform/ELF.cmake defines, with
+# PE bodies (the list there), and beside them the PE parts they use:
 #   nodechain_pe_link(TARGET)      links a deliverable: ASLR (64-bit) and DEP,
 #                                  and nothing of MinGW's runtime DLLs;
 #   nodechain_pe_dll(TARGET)       names the DLL libnodechain-<ABI>.dll and
@@ -75,3 +76,33 @@ if(NODECHAIN_BUILD_TESTS AND CMAKE_CROSSCOMPILING_EMULATOR AND NODECHAIN_WINE_PR
       "the suite runs the programs under wine64 (Debian packages wine64 and wine)")
   endif()
 endif()
+
+# The platform's part of the build (cmake/platform/ELF.cmake lists them).
+set(nodechain_platform_not_wanted ${nodechain_pe_not_wanted})
+
+# A PE file is bound when it is loaded: no RELRO, PLT or lazy binding, and
+# its linker has no -z.
+function(nodechain_platform_deliverable_link target)
+  nodechain_pe_link(${target})
+endfunction()
+function(nodechain_platform_test_link target)
+endfunction()
+
+function(nodechain_platform_shared_library target)
+  nodechain_pe_dll(${target})
+endfunction()
+
+# The DLL is loaded at the first list call; when it cannot be, or lacks the
+# function, FAILURE_SOURCE (the delay-load helper's failure hook) says so and
+# ends the program.
+function(nodechain_platform_link_at_first_call target library failure_source)
+  target_sources(${target} PRIVATE ${failure_source})
+  nodechain_pe_delay_load(${target} ${library})
+endfunction()
+
+# A DLL is looked for under its file name, in the program's directory and
+# then on the search path.
+function(nodechain_platform_stand_in target dir)
+  set_target_properties(${target} PROPERTIES
+    RUNTIME_OUTPUT_NAME nodechain-${PROJECT_VERSION_MAJOR} RUNTIME_OUTPUT_DIRECTORY ${dir})
+endfunction()

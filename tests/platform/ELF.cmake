@@ -1,0 +1,173 @@
+# SPDX-FileCopyrightText: 2026 The nodechain developers
+# SPDX-License-Identifier: MIT
+#
+# The checks of an ELF build (included by tests/CMakeLists.txt for the
+# target's binary format, as cmake/platform/ELF.cmake is for the build):
+# what the linker recorded in the files, read with the target's binutils
+# (tests/check_elf.sh), the programs as a user runs them
+# (tests/check_program.sh), the loader's reports, the installed tree, the
+# binary interface and Debian's symbols file. Every file of tests/platform/
+# defines nodechain_program_checks() for the modules' tests.
+
+# The C library's SONAME on this target (libc.so.6; libc.so.6.1 on Alpha),
+# from the linker script libc.so that the compiler links with. A toolchain
+# that links another libc.so names it (NODECHAIN_LIBC_FILE); musl's is the
+# library itself, without a SONAME, so programs need "libc.so".
+if(NODECHAIN_LIBC_FILE)
+  set(libc_script ${NODECHAIN_LIBC_FILE})
+else()
+  execute_process(COMMAND ${CMAKE_C_COMPILER} -print-file-name=libc.so
+    OUTPUT_VARIABLE libc_script OUTPUT_STRIP_TRAILING_WHITESPACE)
+endif()
+file(READ ${libc_script} libc_magic LIMIT 4 HEX)
+if(libc_magic STREQUAL "7f454c46")
+  # The library itself: the linker records its SONAME, or its file name.
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C ${CMAKE_READELF} -d ${libc_script}
+    OUTPUT_VARIABLE libc_dynamic COMMAND_ERROR_IS_FATAL ANY)
+  get_filename_component(libc ${libc_script} NAME)
+  if(libc_dynamic MATCHES "\\(SONAME\\)[^\n]*\\[([^\n]*)\\]")
+    set(libc ${CMAKE_MATCH_1})
+  endif()
+else()
+  file(STRINGS ${libc_script} libc_group REGEX "GROUP")
+  string(REGEX MATCH "libc\\.so\\.[0-9]+(\\.[0-9]+)*" libc ${libc_group})
+endif()
+if(NOT libc)
+  message(FATAL_ERROR "No C library named in ${libc_script}")
+endif()
+
+# check_elf(NAME CHECK FILE ARGS...): elf.NAME, what tests/check_elf.sh's
+# CHECK reads in FILE.
+function(check_elf name check file)
+  nodechain_check(elf.${name} LABEL binaries
+    COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_elf.sh ${check} ${file} ${ARGN})
+endfunction()
+
+foreach(program person_db endian_probe)
+  check_elf(${program}.needed needed $<TARGET_FILE:${program}> ${libc})
+  check_elf(${program}.hardened hardened $<TARGET_FILE:${program}> now)
+  check_elf(${program}.no_runpath no-runpath $<TARGET_FILE:${program}>)
+endforeach()
+# Evidence of the compile-time hardening, from the probe, built as the
+# deliverables are: a frame holding a buffer is guarded, and the printf
+# family is fortified in the programs wherever the probe is fortified.
+if(NODECHAIN_ACCEPTS__fstack_protector_strong)
+  check_elf(hardening_probe.stack_protector imports ${hardening_probe} __stack_chk_fail)
+else()
+  nodechain_check(elf.hardening_probe.stack_protector LABEL binaries SKIP "the compiler has no stack protector")
+endif()
+foreach(program person_db person_db_shared)
+  check_elf(${program}.fortified fortified $<TARGET_FILE:${program}> ${hardening_probe} printf)
+endforeach()
+check_elf(endian_probe.fortified fortified $<TARGET_FILE:endian_probe> ${hardening_probe} fprintf)
+# Stack-clash protection leaves a trace only in a frame of a page or more, so
+# the probe has one. Landing pads for indirect branches begin every function:
+# the first named must be in the file, the others wherever the optimiser
+# kept them as functions of their own.
+check_elf(hardening_probe.stack_probes stack-probes ${hardening_probe}
+  $<BOOL:${NODECHAIN_ACCEPTS__fstack_clash_protection}> nodechain_big_frame_probe)
+set(landing_pads $<OR:$<BOOL:${NODECHAIN_ACCEPTS__fcf_protection_full}>,$<BOOL:${NODECHAIN_ACCEPTS__mbranch_protection_standard}>>)
+check_elf(person_db.landing_pads landing-pads $<TARGET_FILE:person_db> ${landing_pads} main get_new_dll add_data_to_dll)
+check_elf(person_db_shared.landing_pads landing-pads $<TARGET_FILE:person_db_shared> ${landing_pads} main)
+check_elf(nodechain.landing_pads landing-pads $<TARGET_FILE:nodechain> ${landing_pads} get_new_dll add_data_to_dll)
+check_elf(endian_probe.landing_pads landing-pads $<TARGET_FILE:endian_probe> ${landing_pads} main machine_endianness_type)
+
+# No deliverable names the tree it was built from or in.
+foreach(deliverable person_db person_db_shared endian_probe nodechain nodechain_static)
+  check_elf(${deliverable}.no_build_path no-build-path $<TARGET_FILE:${deliverable}>
+    ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+endforeach()
+
+# The shared library and the program that loads it.
+check_elf(nodechain.soname soname $<TARGET_FILE:nodechain> libnodechain.so.1)
+check_elf(nodechain.exports exports $<TARGET_FILE:nodechain> add_data_to_dll get_new_dll)
+check_elf(nodechain.needed needed $<TARGET_FILE:nodechain> ${libc})
+check_elf(nodechain.hardened hardened $<TARGET_FILE:nodechain> now)
+check_elf(nodechain.no_runpath no-runpath $<TARGET_FILE:nodechain>)
+check_elf(person_db_shared.needed needed $<TARGET_FILE:person_db_shared> libnodechain.so.1 ${libc})
+# Only the program that takes its list calls from the library binds lazily,
+# as its ELF asks; musl's loader binds at load time all the same (see
+# person_db_shared.loader_failures).
+check_elf(person_db_shared.hardened hardened $<TARGET_FILE:person_db_shared> lazy)
+check_elf(person_db_shared.no_runpath no-runpath $<TARGET_FILE:person_db_shared>)
+check_elf(person_db_shared.plt_calls plt-calls $<TARGET_FILE:person_db_shared> get_new_dll add_data_to_dll)
+
+# The probe's answer is computed while it runs: its test function stores to
+# memory and loads a byte back, rather than returning a constant; where the
+# optimiser inlined it, main does.
+check_elf(endian_probe.runtime_test stores-and-loads $<TARGET_FILE:endian_probe> machine_endianness_type main)
+
+# The checks themselves, on files made to be wrong: each must fail. Its
+# wrong files are built by the host's compiler for the host: a cross build
+# leaves it to the native one.
+if(NOT CMAKE_CROSSCOMPILING)
+  nodechain_check(elf.checks_can_fail LABEL binaries
+    COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_elf_fails.sh ${CMAKE_C_COMPILER}
+            $<TARGET_FILE:person_db_shared> $<TARGET_FILE:nodechain> $<TARGET_FILE:endian_probe>)
+endif()
+
+nodechain_stand_ins()
+nodechain_check(person_db_shared.loader_failures LABEL programs
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_loader_failures.sh $<TARGET_FILE:person_db_shared>
+          $<TARGET_FILE_DIR:nodechain_only_add_data_to_dll> $<TARGET_FILE_DIR:nodechain_only_get_new_dll>)
+
+# nodechain_program_checks(PROGRAM EXPECTED [ALLOCATIONS N]): PROGRAM as a
+# user runs it (PROGRAM.as_user): the bytes EXPECTED, its status and
+# failure handling, with stdout line buffered too (a preloaded module);
+# with ALLOCATIONS, each of the at most N allocations that the program
+# really makes failing in turn (PROGRAM.out_of_memory), through a preloaded
+# calloc. It finds libnodechain through the loader's search path.
+function(nodechain_program_checks program expected)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "ALLOCATIONS" "")
+  set(check bash ${PROJECT_SOURCE_DIR}/tests/check_program.sh)
+  set(library_path LD_LIBRARY_PATH=$<TARGET_FILE_DIR:nodechain>)
+  nodechain_check(${program}.as_user LABEL programs
+    COMMAND ${check} output $<TARGET_FILE:${program}> ${expected} $<TARGET_FILE:nodechain_line_buffered_preload>
+    ENVIRONMENT ${library_path})
+  if(arg_ALLOCATIONS)
+    nodechain_check(${program}.out_of_memory LABEL programs
+      COMMAND ${check} out-of-memory $<TARGET_FILE:${program}> ${expected} ${arg_ALLOCATIONS}
+              $<TARGET_FILE:nodechain_failing_calloc_preload>
+      ENVIRONMENT ${library_path})
+  endif()
+endfunction()
+
+# The library as other projects take it: installed (CMake package and
+# pkg-config, for relative and absolute install directories). The consumers
+# build for the host: a cross build leaves them to the native one.
+# A consumer of a sanitized library is built with the sanitizers too: clang
+# leaves their runtime to the program.
+if(NOT CMAKE_CROSSCOMPILING)
+  set(consumer_flags "$<$<BOOL:${NODECHAIN_SANITIZE}>:-fsanitize=address,undefined>")
+  nodechain_check(install.consumers LABEL consumers
+    COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_install.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}
+            ${CMAKE_COMMAND} ${CMAKE_GENERATOR} ${CMAKE_C_COMPILER} ${CMAKE_CXX_COMPILER}
+    ENVIRONMENT NODECHAIN_CONSUMER_CFLAGS=${consumer_flags} NODECHAIN_CONFIG=$<CONFIG>)
+endif()
+
+# The library's binary interface against the reference committed in
+# list/abi, and the same check on libraries made to differ from it. A
+# deliberate, compatible change of the interface changes the reference with
+# it; an incompatible one needs a new SONAME first.
+foreach(mode check can-fail)
+  if(mode STREQUAL "check")
+    set(name nodechain.abi)
+  else()
+    set(name nodechain.abi_check_can_fail)
+  endif()
+  nodechain_check(${name} LABEL binaries
+    COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_abi.sh ${mode} ${CMAKE_CXX_COMPILER} $<TARGET_FILE:nodechain>
+            ${PROJECT_SOURCE_DIR}/list/abi/libnodechain.so.1.h)
+endforeach()
+
+
+# The symbols file libnodechain1 ships (debian/) lists exactly the library's
+# exports, on every ELF target; the check also runs on inputs made to be
+# wrong, and must fail on them.
+set(symbols_file ${PROJECT_SOURCE_DIR}/debian/libnodechain1.symbols)
+nodechain_check(symbols.libnodechain1 LABEL packages
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_symbols.sh check $<TARGET_FILE:nodechain> ${symbols_file}
+          ${debian_version})
+nodechain_check(symbols.check_can_fail LABEL packages
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_symbols.sh can-fail ${CMAKE_C_COMPILER} ${symbols_file}
+          ${debian_version})

@@ -1,0 +1,80 @@
+# SPDX-FileCopyrightText: 2026 The nodechain developers
+# SPDX-License-Identifier: MIT
+#
+# The checks of a Windows build (included by tests/CMakeLists.txt for the
+# target's binary format, as cmake/platform/PE.cmake is for the build): the
+# checks of tests/platform/ELF.cmake in their PE form, read with MinGW's
+# objdump and nm or run under wine (tests/check_pe.sh). Those with no PE
+# form are not registered: docs/testing.md's table says why. The unit tests
+# run under wine as they run natively.
+
+# The system DLLs a program or the DLL may import at start: none of MinGW's
+# runtime (libstdc++, libgcc, winpthread, libssp) is among them.
+set(system_dlls KERNEL32.dll msvcrt.dll ADVAPI32.dll)
+
+# check_pe(NAME CHECK FILE ARGS...): pe.NAME, what tests/check_pe.sh's CHECK
+# reads in FILE.
+function(check_pe name check file)
+  nodechain_check(pe.${name} LABEL binaries COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_pe.sh ${check} ${file} ${ARGN})
+endfunction()
+
+foreach(program person_db endian_probe nodechain)
+  check_pe(${program}.imports imports $<TARGET_FILE:${program}> ${system_dlls})
+endforeach()
+foreach(deliverable person_db person_db_shared endian_probe nodechain)
+  check_pe(${deliverable}.hardened hardened $<TARGET_FILE:${deliverable}>)
+endforeach()
+foreach(deliverable person_db person_db_shared endian_probe nodechain nodechain_static)
+  check_pe(${deliverable}.no_build_path no-build-path $<TARGET_FILE:${deliverable}>
+    ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+endforeach()
+
+# Compile-time hardening, from the probe built as the deliverables are.
+if(NODECHAIN_ACCEPTS__fstack_protector_strong)
+  check_pe(hardening_probe.stack_protector stack-protector ${hardening_probe})
+else()
+  nodechain_check(pe.hardening_probe.stack_protector LABEL binaries SKIP "the compiler has no stack protector")
+endif()
+foreach(program person_db person_db_shared)
+  check_pe(${program}.fortified fortified $<TARGET_FILE:${program}> ${hardening_probe} memcpy)
+endforeach()
+check_pe(hardening_probe.stack_probes stack-probes ${hardening_probe} nodechain_big_frame_probe)
+
+# The DLL and the program that delay-loads it.
+check_pe(nodechain.dll_name dll-name $<TARGET_FILE:nodechain> ${NODECHAIN_DLL_NAME})
+check_pe(nodechain.exports exports $<TARGET_FILE:nodechain> add_data_to_dll get_new_dll)
+check_pe(person_db_shared.imports imports $<TARGET_FILE:person_db_shared> ${system_dlls})
+check_pe(person_db_shared.delay_loaded delay-loaded $<TARGET_FILE:person_db_shared> ${NODECHAIN_DLL_NAME}
+  get_new_dll add_data_to_dll)
+
+# Stand-ins for the DLL that lack one function each, for the delay-load
+# helper's failures.
+nodechain_stand_ins()
+nodechain_check(pe.person_db_shared.delay_load_failures LABEL programs
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_pe.sh delay-load-failures $<TARGET_FILE:person_db_shared>
+          ${NODECHAIN_DLL_NAME} $<TARGET_FILE_DIR:nodechain_only_add_data_to_dll>
+          $<TARGET_FILE_DIR:nodechain_only_get_new_dll>)
+
+# The checks themselves, on files made to be wrong: each must fail.
+nodechain_check(pe.checks_can_fail LABEL binaries
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_pe_fails.sh ${CMAKE_C_COMPILER} ${NODECHAIN_DELAY_LIBRARY}
+          $<TARGET_LINKER_FILE:nodechain> $<TARGET_FILE:person_db_shared> $<TARGET_FILE:nodechain> ${hardening_probe}
+          ${PROJECT_SOURCE_DIR}/people/application.cpp ${NODECHAIN_DLL_NAME}
+          $<TARGET_FILE_DIR:nodechain_only_add_data_to_dll> $<TARGET_FILE_DIR:nodechain_only_get_new_dll>)
+
+# nodechain_program_checks(PROGRAM EXPECTED [ALLOCATIONS N]): PROGRAM as a
+# user runs it, under wine (PROGRAM.as_user), with the DLL found through
+# wine's search path (WINEPATH). A Windows program cannot be given a
+# preloaded module, so there is no line-buffered case and no failing
+# calloc: ALLOCATIONS is not used (unit.dll, with the failing calloc linked
+# in, fails each allocation of the list).
+function(nodechain_program_checks program expected)
+  nodechain_check(${program}.as_user LABEL programs
+    COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_pe.sh output $<TARGET_FILE:${program}> ${expected}
+    ENVIRONMENT WINEPATH=$<TARGET_FILE_DIR:nodechain>)
+endfunction()
+
+# The installed tree, and programs of a user built against it.
+nodechain_check(install.consumers LABEL consumers
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_pe_install.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}
+          ${CMAKE_COMMAND} ${CMAKE_GENERATOR} ${CMAKE_TOOLCHAIN_FILE} ${CMAKE_C_COMPILER} ${NODECHAIN_DLL_NAME})
