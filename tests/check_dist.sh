@@ -17,12 +17,12 @@
 #          with a throwaway key made in a scratch GnuPG home, the tarball is
 #          signed: gpg --verify accepts the signature for it, and rejects it
 #          for a changed tarball; a key that is not in the keyring, and a
-#          missing gpg, fail the dist for that reason. Without gpg the check
-#          skips, saying which package brings it, unless
-#          NODECHAIN_REQUIRE_TOOLS=1
+#          missing gpg, fail the dist for that reason
 #        check_dist.sh can-fail SOURCE_DIR VERSION CMAKE
 #          runs the two on wrong copies of the dist script: each must fail,
 #          for its reason; and the signature check skips without gpg
+# Without git, or for the signature without gpg, a check skips, saying
+# which package brings it, unless NODECHAIN_REQUIRE_TOOLS=1.
 # NODECHAIN_DIST_SCRIPT names the dist script to check, that of the copy by
 # default.
 set -euo pipefail
@@ -30,7 +30,9 @@ set -euo pipefail
 source "$(dirname "$0")/checks.sh"
 mode=$1 source=$2 version=$3 cmake=$4
 [[ $mode != signature ]] || optional gpg gnupg
-require git gzip sha256sum tar
+optional git git
+require gzip sha256sum tar "$cmake"
+cmake=$(command -v "$cmake") # a PATH without it still runs it
 make_work_dir
 tarball=nodechain-$version.tar.gz
 
@@ -101,7 +103,7 @@ case $mode in
       dist_fails_saying "gpg cannot sign" "$work/no-key"
     }
     expect "a key that is not in the keyring fails the dist" no_key
-    tools_only "$work/bin" "$cmake" git gzip
+    tools_only "$work/bin" git gzip
     no_gpg() {
       local dist_env=(PATH="$work/bin" NODECHAIN_SIGNING_KEY="$key")
       dist_fails_saying "gpg is not installed \(Debian package gnupg\)" "$work/no-gpg"
