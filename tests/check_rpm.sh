@@ -13,8 +13,9 @@
 # installed with `rpm --root` into a scratch root and run from there.
 #
 # usage: check_rpm.sh build SOURCE_DIR RPM_DIR VERSION
-#          makes the release tarball of SOURCE_DIR (git archive of HEAD in a
-#          git checkout, else a copy of the files less build/ and .git),
+#          makes the release tarball of SOURCE_DIR (in a git checkout as the
+#          dist preset makes it, of HEAD; else a copy of the files less
+#          build/ and .git),
 #          runs `rpmbuild -ta` on it in a temporary _topdir,
 #          moves the packages to RPM_DIR, then checks them there
 #        check_rpm.sh check SOURCE_DIR RPM_DIR VERSION
@@ -211,8 +212,11 @@ case $mode in
     tarball=$work/nodechain-$upstream.tar.gz
     top=nodechain-$upstream
     if git_checkout; then
-      how="git archive --prefix=$top/ HEAD"
-      make_tarball() { git -C "$source" archive --prefix="$top/" HEAD | gzip -n >"$tarball"; }
+      how="git archive of HEAD, as the dist preset makes it (cmake/NodechainDist.cmake)"
+      make_tarball() {
+        cmake -DSOURCE_DIR="$source" -DVERSION="$upstream" -DOUTPUT_DIR="$work" -DTARBALL_ONLY=ON \
+          -P "$source/cmake/NodechainDist.cmake"
+      }
       changed=$(git -C "$source" status --porcelain 2>/dev/null | wc -l) || changed=unknown
       [[ $changed == 0 ]] ||
         echo "note: the tarball holds HEAD; what git status lists ($changed paths) is not in it"

@@ -21,8 +21,8 @@
 #        tests/on_debian_release.sh cross SUITE SOURCE_DIR ARCH
 #   SUITE        a Debian suite (bookworm, trixie, sid, ...) on Debian's mirror
 #   SOURCE_DIR   a git checkout: its HEAD commit is built, from the
-#                upstream tarball that `git archive` makes of it, less
-#                debian/ (.gitattributes), as docs/packaging.md makes it
+#                release tarball that cmake/NodechainDist.cmake (the dist
+#                preset) makes of it, less debian/ (.gitattributes)
 #   options      what to build natively: -b for the binary packages, -F for
 #                the source package too (lintian then checks both); the
 #                caller's DEB_BUILD_OPTIONS apply
@@ -34,13 +34,17 @@ set -euo pipefail
 source "$(dirname "$0")/checks.sh"
 mode=$1 suite=$2 source=$(realpath "$3")
 shift 3
-require mmdebstrap git
+require mmdebstrap git cmake
 make_work_dir
 version=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version)
 upstream=${version%-*}
 
 mkdir "$work/build"
-git -C "$source" archive --format=tar.gz --prefix="nodechain-$upstream/" -o "$work/build/nodechain_$upstream.orig.tar.gz" HEAD
+# The release tarball, as the dist preset makes it, under the name the
+# source package gives the upstream tarball.
+cmake -DSOURCE_DIR="$source" -DVERSION="$upstream" -DOUTPUT_DIR="$work/build" -DTARBALL_ONLY=ON \
+  -P "$source/cmake/NodechainDist.cmake"
+mv "$work/build/nodechain-$upstream.tar.gz" "$work/build/nodechain_$upstream.orig.tar.gz"
 # The tree of the same commit: the tarball's files, and debian/ (the tree
 # archived on its own, where the attribute that leaves it out does not reach).
 git -C "$source" archive --prefix=nodechain/ HEAD | tar -x -C "$work/build"
