@@ -10,7 +10,8 @@
 # installed CMake package's version file, as find_package reads it; the
 # newest entry of debian/changelog, as dpkg-parsechangelog reads it, less
 # its Debian revision; the RPM recipe's Version; the
-# footer of each manual page (.TH); and the newest heading of NEWS.md.
+# footer of each manual page (.TH) and the library's file name where a
+# page names it; and the newest heading of NEWS.md.
 # can-fail runs the check on copies made wrong in one place each, and each
 # must fail for it.
 #
@@ -105,6 +106,13 @@ EOF
       says "man/$(basename "$page")'s .TH footer" "$found"
     done
 
+    # The library's file name, where a page names it: libnodechain.so.VERSION.
+    for page in "$source"/man/*.[1-8]; do
+      while read -r found; do
+        says "man/$(basename "$page")'s $found" "${found#libnodechain.so.}"
+      done < <(grep -oE 'libnodechain\.so\.[0-9]+\.[0-9]+\.[0-9]+' "$page" | sort -u || true)
+    done
+
     found=$(sed -n 's/^## \([^ ]*\).*/\1/p' "$source/NEWS.md" 2>/dev/null | head -n 1) || found=
     says "NEWS.md's newest heading" "$found"
     exit $failed
@@ -171,6 +179,8 @@ EOF
       source/packaging/nodechain.spec
     variant man_page '^FAIL man/get_new_dll.3' sed -i -E "s/^(\\.TH [^\"]*\"nodechain )[^\"]*\"/\\1$other\"/" \
       source/man/get_new_dll.3
+    variant library_name "^FAIL man/nodechain.3's libnodechain.so" \
+      sed -i "s/libnodechain\.so\.$version/libnodechain.so.$other/" source/man/nodechain.3
     variant news '^FAIL NEWS.md' sed -i "0,/^## /s/^## [^ ]*/## $other/" source/NEWS.md
     run_variant() { bash "$0" check "$version" "$work/${names[$1]}/source" "$work/${names[$1]}/prefix" "$cc"; }
     check_variants run_variant
