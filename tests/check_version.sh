@@ -18,7 +18,7 @@
 # usage: check_version.sh installed VERSION SOURCE_DIR BUILD_DIR CMAKE C_COMPILER
 #          installs the build's development files into a scratch prefix and
 #          checks them and the source tree against VERSION
-#        check_version.sh check VERSION SOURCE_DIR PREFIX C_COMPILER
+#        check_version.sh check VERSION SOURCE_DIR PREFIX CMAKE C_COMPILER
 #          checks an installed PREFIX and the source tree against VERSION
 #        check_version.sh can-fail VERSION SOURCE_DIR BUILD_DIR CMAKE C_COMPILER
 # NODECHAIN_CONFIG names the configuration to install (multi-config
@@ -46,7 +46,7 @@ says() {
 
 case $mode in
   check)
-    prefix=$1 cc=$2
+    prefix=$1 cmake=$2 cc=$3
     make_work_dir
     header=$prefix/include/nodechain/dll.h
     [[ -f $header ]] || { echo "FAIL $header is not there"; exit 1; }
@@ -82,7 +82,7 @@ else()
   message("${PACKAGE_VERSION} (not exact)")
 endif()
 EOF
-      found=$(cmake -Dversion="$version" -Dfile="$config_version" -P "$work/find.cmake" 2>&1) || found=
+      found=$("$cmake" -Dversion="$version" -Dfile="$config_version" -P "$work/find.cmake" 2>&1) || found=
     fi
     says "nodechainConfigVersion.cmake (PACKAGE_VERSION)" "$found"
 
@@ -121,7 +121,7 @@ EOF
     build=$1 cmake=$2 cc=$3
     make_work_dir
     install_into "$build" "$cmake" "$work/prefix"
-    bash "$0" check "$version" "$source" "$work/prefix" "$cc"
+    bash "$0" check "$version" "$source" "$work/prefix" "$cmake" "$cc"
     ;;
   can-fail)
     build=$1 cmake=$2 cc=$3
@@ -182,11 +182,35 @@ EOF
     variant library_name "^FAIL man/nodechain.3's libnodechain.so" \
       sed -i "s/libnodechain\.so\.$version/libnodechain.so.$other/" source/man/nodechain.3
     variant news '^FAIL NEWS.md' sed -i "0,/^## /s/^## [^ ]*/## $other/" source/NEWS.md
-    run_variant() { bash "$0" check "$version" "$work/${names[$1]}/source" "$work/${names[$1]}/prefix" "$cc"; }
+    run_variant() { bash "$0" check "$version" "$work/${names[$1]}/source" "$work/${names[$1]}/prefix" "$cmake" "$cc"; }
     check_variants run_variant
     # The project's own version wrong: everything else disagrees with it.
     fails "another version in project()" "says $version \\(project\\(\\) says $other\\)" \
-      bash "$0" check "$other" "$source" "$work/prefix" "$cc"
+      bash "$0" check "$other" "$source" "$work/prefix" "$cmake" "$cc"
+    # Without pkg-config or dpkg-parsechangelog the check leaves their cases
+    # out, saying so, and fails where every tool must be there.
+    right() { bash "$0" check "$version" "$source" "$work/prefix" "$cmake" "$cc"; }
+    # A PATH with every program of this one but those two: the compiler and
+    # whatever it runs stay found.
+    mkdir "$work/bin"
+    IFS=: read -ra path_dirs <<<"$PATH"
+    for path_dir in "${path_dirs[@]}"; do
+      [[ -d $path_dir ]] || continue
+      find "$path_dir" -maxdepth 1 \( -type f -o -type l \) -executable ! -name pkg-config ! -name dpkg-parsechangelog \
+        -print0 2>/dev/null |
+        xargs -0 -r ln -s -t "$work/bin" 2>/dev/null || true # the first of a name on PATH stays
+    done
+    for require in '' 1; do
+      status=0
+      PATH=$work/bin NODECHAIN_REQUIRE_TOOLS=$require right >"$work/out" 2>&1 || status=$?
+      left_out=$(grep -c '^skipped case: \(pkg-config\|dpkg-parsechangelog\)' "$work/out") || left_out=0
+      if [[ -z $require ]]; then
+        expect "pkg-config and dpkg-parsechangelog missing: passes, leaving $left_out cases out (status $status)" \
+          test "$status" -eq 0 -a "$left_out" -eq 2
+      else
+        expect "the same with NODECHAIN_REQUIRE_TOOLS=1: fails (status $status)" equal "$status" 1
+      fi
+    done
     exit $failed
     ;;
   *)
