@@ -68,7 +68,8 @@ add_test(NAME pe.checks_can_fail
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/check_pe_fails.sh ${CMAKE_C_COMPILER} ${NODECHAIN_DELAY_LIBRARY}
           $<TARGET_LINKER_FILE:nodechain> $<TARGET_FILE:person_db_shared> $<TARGET_FILE:nodechain> ${hardening_probe}
           ${PROJECT_SOURCE_DIR}/people/application.cpp ${NODECHAIN_DLL_NAME}
-          $<TARGET_FILE_DIR:nodechain_only_add_data_to_dll> $<TARGET_FILE_DIR:nodechain_only_get_new_dll>)
+          $<TARGET_FILE_DIR:nodechain_only_add_data_to_dll> $<TARGET_FILE_DIR:nodechain_only_get_new_dll>
+          ${NODECHAIN_DELAY_LINK_OPTIONS})
 set_tests_properties(pe.checks_can_fail PROPERTIES ENVIRONMENT "${NODECHAIN_PROGRAM_TEST_ENV}")
 foreach(test nodechain.abi nodechain.abi_check_can_fail)
   nodechain_skipped_test(${test}
