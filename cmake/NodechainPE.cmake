@@ -59,7 +59,8 @@ set(NODECHAIN_DELAY_LIBRARY ${PROJECT_BINARY_DIR}/list/libnodechain.delay.a)
 # .didat$5 and a script added to the default one places them as the newer
 # linker does: sorted by file, as .idata$4's names are, which the table
 # parallels. NODECHAIN_DELAY_LINK_OPTIONS is what every link against the
-# delay-import library needs with it.
+# delay-import library needs with it: without the script, such a linker
+# stops ("relocation truncated to fit" against the __imp_ symbols).
 execute_process(COMMAND ${CMAKE_C_COMPILER} -print-prog-name=ld
   OUTPUT_VARIABLE nodechain_pe_ld OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE nodechain_ld_result)
 if(nodechain_ld_result EQUAL 0)
