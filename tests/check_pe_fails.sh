@@ -11,12 +11,14 @@
 #
 # usage: check_pe_fails.sh C_COMPILER DELAY_IMPORT_LIBRARY IMPORT_LIBRARY
 #        PERSON_DB_SHARED LIBNODECHAIN HARDENING_PROBE APPLICATION_SOURCE
-#        DLL_NAME ONLY_ADD_DATA_DIR ONLY_GET_NEW_DIR
+#        DLL_NAME ONLY_ADD_DATA_DIR ONLY_GET_NEW_DIR [DELAY_LINK_OPTION...]
+#   DELAY_LINK_OPTION  what a link against the delay-import library needs
+#                      with it (NODECHAIN_DELAY_LINK_OPTIONS)
 set -euo pipefail
 # shellcheck source=checks.sh
 source "$(dirname "$0")/checks.sh"
 cc=$1 delay_library=$2 import_library=$3 program=$4 library=$5 probe=$6 application=$7 dll=$8
-only_add_data=$9 only_get_new=${10}
+only_add_data=$9 only_get_new=${10} delay_link_options=("${@:11}")
 check_pe=$(dirname "$0")/check_pe.sh
 make_work_dir
 
@@ -29,7 +31,7 @@ fixture small.o -O2 -c "$work/small.c"
 # person_db_shared's source, with the DLL imported at start; and delay-loaded
 # without the failure hook, where the helper's exception ends the program.
 fixture eager.exe -O2 -x c++ -I"$(dirname "$application")/../list" "$application" -x none "$import_library"
-fixture no_hook.exe -O2 -x c++ -I"$(dirname "$application")/../list" "$application" -x none "$delay_library"
+fixture no_hook.exe -O2 -x c++ -I"$(dirname "$application")/../list" "$application" -x none "$delay_library" "${delay_link_options[@]}"
 
 tools_only "$work/bin" bash sed grep awk sort cat dirname basename mktemp rm tr xargs
 

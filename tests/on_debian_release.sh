@@ -10,7 +10,9 @@
 # only build-essential and the build dependencies (apt-get build-dep, no
 # Recommends), dpkg-buildpackage with the suite inside, and that release's
 # lintian on what it made, which must report no error and no warning, and
-# blhc on its log (tests/check_build_log.sh).
+# blhc on its log (tests/check_build_log.sh); then, with the packages
+# docs/windows.md names installed into the same root, the Windows workflow
+# (cross-built with that release's MinGW-w64, run under its wine).
 # Cross-built, the Debian way: with the target's architecture added and
 # crossbuild-essential-ARCH, the build dependencies with the tests on
 # (apt-get build-dep -a ARCH -Pcross) must be met, and dpkg-buildpackage -a
@@ -67,8 +69,9 @@ EOF
 options=(--variant=apt --aptopt='Acquire::Check-Valid-Until "false"')
 case $mode in
   native)
-    what="the README workflows, dpkg-buildpackage $*, lintian and blhc"
+    what="the README workflows, dpkg-buildpackage $*, lintian, blhc and the Windows workflow"
     readme_packages=g++,cmake,ninja-build,libgtest-dev,binutils
+    windows_packages="g++-mingw-w64-x86-64-posix wine64 wine googletest pkgconf"
     options+=(--include="$readme_packages")
     cat >>"$work/build/steps.sh" <<EOF
 echo '== $suite: the README workflows, with the README packages ($readme_packages)'
@@ -82,6 +85,9 @@ echo '== $suite: lintian, no error or warning; blhc on the build log'
 apt install lintian blhc
 as_nobody lintian --fail-on error,warning /build/nodechain_${version}_*.changes
 bash /build/nodechain/tests/check_build_log.sh /build/build.log
+echo '== $suite: the Windows workflow, with the packages docs/windows.md names ($windows_packages)'
+apt install $windows_packages
+as_nobody cmake --workflow --preset cross-windows-x86_64
 EOF
     ;;
   cross)

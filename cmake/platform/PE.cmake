@@ -48,12 +48,60 @@ endfunction()
 
 # The delay-import library, made from exports.def for the DLL's name.
 set(NODECHAIN_DELAY_LIBRARY ${PROJECT_BINARY_DIR}/list/libnodechain.delay.a)
+# The delay-load helper writes each function's address into the delay-import
+# address table (IAT) at the function's first call: the table must lie in a
+# writable section. The newer binutils (Debian unstable's 2.47) give it one:
+# dlltool puts it in .didat$5 and ld's default script gathers those into
+# .didat, writable, after .idata. The older ones (Debian 12's 2.40, 13's
+# 2.44) have dlltool put it in .idata$5, in the import section, which ld 2.44
+# makes read-only; MinGW-w64 12's helper writes there as it is, and the
+# program faults at its first call into the DLL. For such a linker, known by
+# a default script without .didat$5, the table's sections are renamed
+# .didat$5 and a script added to the default one places them as the newer
+# linker does: sorted by file, as .idata$4's names are, which the table
+# parallels. NODECHAIN_DELAY_LINK_OPTIONS is what every link against the
+# delay-import library needs with it: without the script, such a linker
+# stops ("relocation truncated to fit" against the __imp_ symbols).
+execute_process(COMMAND ${CMAKE_C_COMPILER} -print-prog-name=ld
+  OUTPUT_VARIABLE nodechain_pe_ld OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE nodechain_ld_result)
+if(nodechain_ld_result EQUAL 0)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C ${nodechain_pe_ld} --verbose
+    OUTPUT_VARIABLE nodechain_ld_script ERROR_QUIET RESULT_VARIABLE nodechain_ld_result)
+endif()
+if(NOT nodechain_ld_result EQUAL 0 OR NOT nodechain_ld_script MATCHES "SECTIONS")
+  message(FATAL_ERROR "cannot read the default linker script of ${CMAKE_C_COMPILER}'s linker "
+    "(${nodechain_pe_ld} --verbose: ${nodechain_ld_result})")
+endif()
+set(NODECHAIN_DELAY_LINK_OPTIONS "")
+set(nodechain_delay_iat_commands "")
+set(nodechain_delay_script "")
+string(FIND "${nodechain_ld_script}" "(.didat$5)" nodechain_ld_places_didat)
+if(nodechain_ld_places_didat EQUAL -1)
+  if(NOT CMAKE_OBJCOPY)
+    message(FATAL_ERROR "no objcopy for ${NODECHAIN_CROSS_TRIPLET}: the delay-import table is moved with it")
+  endif()
+  set(nodechain_delay_script ${PROJECT_BINARY_DIR}/list/delay-import-table.ld)
+  file(CONFIGURE OUTPUT ${nodechain_delay_script} CONTENT [=[
+/* The delay-import address table, written by the delay-load helper. */
+SECTIONS
+{
+  .didat BLOCK(__section_alignment__) :
+  {
+    SORT(*)(.didat$5)
+  }
+}
+INSERT AFTER .idata;
+]=] @ONLY)
+  set(NODECHAIN_DELAY_LINK_OPTIONS -Wl,-T,${nodechain_delay_script})
+  set(nodechain_delay_iat_commands COMMAND ${CMAKE_OBJCOPY} --rename-section .idata$5=.didat$5 ${NODECHAIN_DELAY_LIBRARY})
+endif()
 function(nodechain_pe_delay_load target dll)
   find_program(NODECHAIN_DLLTOOL NAMES ${NODECHAIN_CROSS_TRIPLET}-dlltool x86_64-w64-mingw32-dlltool dlltool REQUIRED)
   set(library ${NODECHAIN_DELAY_LIBRARY})
   add_custom_command(OUTPUT ${library}
     COMMAND ${NODECHAIN_DLLTOOL} --input-def ${nodechain_exports_def} --dllname ${NODECHAIN_DLL_NAME}
             --output-delaylib ${library}
+    ${nodechain_delay_iat_commands}
     DEPENDS ${nodechain_exports_def}
     COMMENT "Delay-import library for ${NODECHAIN_DLL_NAME}"
     VERBATIM)
@@ -62,6 +110,10 @@ function(nodechain_pe_delay_load target dll)
   target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:${dll},INTERFACE_INCLUDE_DIRECTORIES>)
   # The delay-load helper, __delayLoadHelper2, is libmingwex's.
   target_link_libraries(${target} PRIVATE ${library})
+  target_link_options(${target} PRIVATE ${NODECHAIN_DELAY_LINK_OPTIONS})
+  if(nodechain_delay_script)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${nodechain_delay_script})
+  endif()
 endfunction()
 
 # wine's prefix for the suite, made once per build directory: its first start

@@ -60,7 +60,8 @@ nodechain_check(pe.checks_can_fail LABEL binaries
   COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_pe_fails.sh ${CMAKE_C_COMPILER} ${NODECHAIN_DELAY_LIBRARY}
           $<TARGET_LINKER_FILE:nodechain> $<TARGET_FILE:person_db_shared> $<TARGET_FILE:nodechain> ${hardening_probe}
           ${PROJECT_SOURCE_DIR}/people/application.cpp ${NODECHAIN_DLL_NAME}
-          $<TARGET_FILE_DIR:nodechain_only_add_data_to_dll> $<TARGET_FILE_DIR:nodechain_only_get_new_dll>)
+          $<TARGET_FILE_DIR:nodechain_only_add_data_to_dll> $<TARGET_FILE_DIR:nodechain_only_get_new_dll>
+          ${NODECHAIN_DELAY_LINK_OPTIONS})
 
 # nodechain_program_checks(PROGRAM EXPECTED [ALLOCATIONS N]): PROGRAM as a
 # user runs it, under wine (PROGRAM.as_user), with the DLL found through
