@@ -200,13 +200,15 @@ EOF
         -print0 2>/dev/null |
         xargs -0 -r ln -s -t "$work/bin" 2>/dev/null || true # the first of a name on PATH stays
     done
+    want_left_out=1 # pkg-config's; dpkg-parsechangelog's where there is a debian/changelog to read
+    [[ ! -d $source/debian ]] || want_left_out=2
     for require in '' 1; do
       status=0
       PATH=$work/bin NODECHAIN_REQUIRE_TOOLS=$require right >"$work/out" 2>&1 || status=$?
       left_out=$(grep -c '^skipped case: \(pkg-config\|dpkg-parsechangelog\)' "$work/out") || left_out=0
       if [[ -z $require ]]; then
         expect "pkg-config and dpkg-parsechangelog missing: passes, leaving $left_out cases out (status $status)" \
-          test "$status" -eq 0 -a "$left_out" -eq 2
+          test "$status" -eq 0 -a "$left_out" -eq "$want_left_out"
       else
         expect "the same with NODECHAIN_REQUIRE_TOOLS=1: fails (status $status)" equal "$status" 1
       fi
