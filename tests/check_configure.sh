@@ -42,6 +42,10 @@ done
 
 # The tests that ctest defines in a build, from its JSON listing.
 tests_of() { "$cmake" -DCTEST="$ctest" -DDIR="$work/$1" -P "$(dirname "$0")/ctest_tests.cmake"; }
+# The reader fails on a listing that is not ctest's JSON (what a plain echo
+# gives back), rather than find no tests in it.
+fails "a listing that is not ctest's JSON" "gave no ctestInfo listing" \
+  "$cmake" -DCTEST="$cmake;-E;echo" -DDIR="$work/no_gtest" -P "$(dirname "$0")/ctest_tests.cmake"
 out=$(cat "$work/build_testing_off.out")
 expect "BUILD_TESTING=OFF is used by the project" lacks 'not used by the project' "$out"
 off_tests=$(tests_of build_testing_off)
