@@ -55,7 +55,7 @@ function(check_kind kind)
     json_get(name "${preset}" name)
     json_get(hidden "${preset}" hidden)
     # The Windows target is no Linux row of the table: its presets name
-    # their own toolchain file (cmake/cross-windows-x86_64.cmake).
+    # their own toolchain file (cmake/cross-windows.cmake).
     if(name MATCHES "^cross-windows-")
       continue()
     endif()
