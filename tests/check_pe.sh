@@ -38,12 +38,16 @@
 #   output FILE EXPECTED  run without and with arguments, FILE writes
 #                         EXPECTED's lines, each ended by CR LF (the text
 #                         mode of Windows' C library), and exits 0; on a
-#                         full device or a closed stdout it writes nothing,
-#                         says so in one line on stderr and exits 1 (the
-#                         ELF suite's line-buffered case needs a preloaded
-#                         module, which a Windows program cannot be given)
-#   runs FILE PATTERN     run without arguments, FILE exits 0, writes nothing
-#                         on stderr, and writes a line matching PATTERN (an
+#                         full device, a closed stdout or a pipe whose
+#                         reader is gone (Windows has no SIGPIPE: the write
+#                         fails with EINVAL) it writes nothing, says so in
+#                         one line on stderr, ended by CR LF too, and exits
+#                         1 (the ELF suite's line-buffered case needs a
+#                         preloaded module, which a Windows program cannot
+#                         be given)
+#   runs FILE PATTERN [ARGS...]
+#                         run with ARGS, FILE exits 0, writes nothing on
+#                         stderr, and writes a line matching PATTERN (an
 #                         extended regular expression), which it prints once
 #                         its work is done: a wine that started nothing
 #                         would exit 0 too, with no output
@@ -100,12 +104,26 @@ c_symbol() {
 
 # run STDOUT [NAME=VALUE...] [ARGS...]: runs FILE on the target, under wine
 # (run_with, on_target). wine's C library writes stderr in text mode too:
-# its line ends are made Unix ones before verify reads it.
+# its line ends are made Unix ones before verify reads it, and the bytes
+# kept in $work/err.raw.
 run() {
   ((${#emulator[@]})) || { echo "FAIL NODECHAIN_EMULATOR names no wine to run $file"; exit 1; }
   run_with on_target "$@"
-  tr -d '\r' <"$work/err" >"$work/err.lf"
-  mv "$work/err.lf" "$work/err"
+  unix_stderr
+}
+unix_stderr() {
+  mv "$work/err" "$work/err.raw"
+  tr -d '\r' <"$work/err.raw" >"$work/err"
+}
+# to_gone_reader COMMAND...: runs COMMAND with stdout a pipe whose reader
+# has already exited.
+to_gone_reader() {
+  local pipe result=0
+  exec {pipe}> >(:)
+  wait "$!"
+  "$@" >&"$pipe" || result=$?
+  exec {pipe}>&-
+  return "$result"
 }
 
 case $check in
@@ -205,16 +223,23 @@ case $check in
     verify "stdout on a full device" 1 - "$name: write error: No space left on device"
     run closed "$file"
     verify "stdout closed" 1 - "$name: write error: Bad file descriptor"
+    printf '%s\r\n' "$name: write error: Bad file descriptor" >"$work/err.crlf"
+    expect "its stderr line ends in CR LF" cmp -s "$work/err.crlf" "$work/err.raw"
+    run_with to_gone_reader file on_target "$file"
+    unix_stderr
+    verify "stdout a pipe whose reader is gone" 1 - "$name: write error: Invalid argument"
     ;;
   runs)
     pattern=$1
+    shift
     make_work_dir
-    run file "$file"
+    run file "$file" "$@"
     tr -d '\r' <"$work/out" >"$work/out.lf"
     printed() { grep -qE -- "$pattern" "$work/out.lf"; }
+    verdict=$(head -n 1 "$work/err")
     expect "exits 0 (status $status)" equal "$status" 0
     expect "writes a line matching /$pattern/ (it wrote $(wc -l <"$work/out.lf") lines)" printed
-    expect "writes nothing on stderr" test ! -s "$work/err"
+    expect "writes nothing on stderr${verdict:+ (it wrote: $verdict)}" test ! -s "$work/err"
     ;;
   delay-load-failures)
     dll=$1 only_add_data=$2 only_get_new=$3

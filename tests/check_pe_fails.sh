@@ -11,14 +11,14 @@
 #
 # usage: check_pe_fails.sh PROCESSOR C_COMPILER DELAY_IMPORT_LIBRARY IMPORT_LIBRARY
 #        PERSON_DB_SHARED LIBNODECHAIN HARDENING_PROBE APPLICATION_SOURCE
-#        DLL_NAME ONLY_ADD_DATA_DIR ONLY_GET_NEW_DIR
+#        DLL_NAME ONLY_ADD_DATA_DIR ONLY_GET_NEW_DIR RELEASE_LIST
 set -euo pipefail
 # shellcheck source=checks.sh
 source "$(dirname "$0")/checks.sh"
 processor=$1
 shift
 cc=$1 delay_library=$2 import_library=$3 program=$4 library=$5 probe=$6 application=$7 dll=$8
-only_add_data=$9 only_get_new=${10}
+only_add_data=$9 only_get_new=${10} release_list=${11}
 # The marks the linker can leave out for this processor, and another
 # processor, whose files these are not: PE32 has no HIGH_ENTROPY_VA, and a
 # PE32 file is not large address aware unless marked so.
@@ -61,8 +61,17 @@ fails "no-build-path, a name the file holds" 'does not name get_new_dll' bash "$
 fails "delay-loaded, the DLL imported at start" 'imports nothing from libnodechain-1.dll at start' bash "$check_pe" delay-loaded "$work/eager.exe" "$dll" get_new_dll
 fails "delay-loaded, a function not named" 'names no_such_function' bash "$check_pe" delay-loaded "$program" "$dll" no_such_function
 fails "output, another report" 'stdout differs' bash "$check_pe" output "$work/unmarked.exe" "$work/main.c"
+# It writes its x, and ignores the failure of every write.
+printf 'x\n' >"$work/x.txt"
+fails "output, a program silent on a gone reader" 'a pipe whose reader is gone: status 0 \(want 1\)' \
+  bash "$check_pe" output "$work/unmarked.exe" "$work/x.txt"
+fails "output, a program silent on a closed stdout" 'its stderr line ends in CR LF' \
+  bash "$check_pe" output "$work/unmarked.exe" "$work/x.txt"
 fails "runs, a program that does not print the line" 'writes a line matching' bash "$check_pe" runs "$work/unmarked.exe" '^layout: '
-fails "runs, a program that fails" 'exits 0' bash "$check_pe" runs "$work/eager.exe" '^layout: '
+fails "runs, a program that fails" 'exits 0 \(status 2\)' bash "$check_pe" runs "$release_list" '^released'
+fails "runs, the DLL's list released through ucrtbase.dll, whose heap does not hold it" \
+  "not a block of ucrtbase.dll's heap" \
+  bash "$check_pe" runs "$release_list" '^released 3 nodes' ucrtbase.dll
 fails "delay-load-failures, the DLL imported at start" 'without libnodechain-1.dll: status' \
   bash "$check_pe" delay-load-failures "$work/eager.exe" "$dll" "$only_add_data" "$only_get_new"
 fails "delay-load-failures, no failure hook" 'without libnodechain-1.dll: status 126' \
