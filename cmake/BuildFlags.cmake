@@ -101,11 +101,21 @@ nodechain_accepted_flags(nodechain_link_hardening LINK ${nodechain_link_hardenin
 if(PROJECT_IS_TOP_LEVEL)
   set(lacking ${nodechain_hardening_wanted} ${nodechain_format_warnings_wanted} ${nodechain_link_hardening_wanted})
   list(REMOVE_ITEM lacking ${nodechain_hardening} ${nodechain_format_warnings} ${nodechain_link_hardening})
+  # A flag of another processor's family is no protection this target goes
+  # without: the message names it only on its own processors.
+  if(NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|amd64|AMD64|i[3-6]86|x86)$")
+    list(REMOVE_ITEM lacking -fcf-protection=full)
+  endif()
+  if(NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
+    list(REMOVE_ITEM lacking -mbranch-protection=standard)
+  endif()
   set(with ${nodechain_hardening} ${nodechain_format_warnings} ${nodechain_link_hardening})
   list(JOIN with " " with)
   list(JOIN lacking " " without)
   message(STATUS "Hardening with: ${with} -D_FORTIFY_SOURCE=${nodechain_fortify_level}")
-  message(STATUS "Hardening without (the toolchain does not take them): ${without}")
+  if(without)
+    message(STATUS "Hardening without (the toolchain does not take them): ${without}")
+  endif()
 endif()
 
 # Built on its own, the project's debug information names no path of the

@@ -17,8 +17,9 @@
 #   checks of the checks show a wrong input's FAIL line inside their own "ok"
 #   line, and a log indented, so neither matches.) SKIP registers a test
 #   that cannot judge this build, reported skipped with REASON. GTEST
-#   registers TARGET's GoogleTest cases, each a test, or NAME skipped when
-#   GoogleTest cannot be used (NODECHAIN_NO_GTEST says why).
+#   registers TARGET's GoogleTest cases, each a test, and NAME.discovery,
+#   which fails when TARGET lists none; or NAME skipped when GoogleTest
+#   cannot be used (NODECHAIN_NO_GTEST says why).
 #   Where a kind does not apply to a target, its checks are not registered
 #   there, and docs/testing.md's table says why.
 function(nodechain_check name)
@@ -28,7 +29,24 @@ function(nodechain_check name)
     message(FATAL_ERROR "nodechain_check(${name}): LABEL is '${arg_LABEL}', not one of the kinds of docs/testing.md")
   endif()
   if(arg_GTEST AND NOT NODECHAIN_NO_GTEST)
-    gtest_discover_tests(${arg_GTEST} PROPERTIES LABELS ${arg_LABEL})
+    gtest_discover_tests(${arg_GTEST} TEST_LIST ${arg_GTEST}_cases PROPERTIES LABELS ${arg_LABEL})
+    # NAME.discovery fails when the list is empty: a program that did not run
+    # (a wine that starts nothing and exits 0, say) lists no cases, and the
+    # run would otherwise lack them without a failure. ctest reads this file
+    # after gtest_discover_tests's own, which sets the list.
+    set(target ${arg_GTEST})
+    set(label ${arg_LABEL})
+    set(check ${CMAKE_CURRENT_BINARY_DIR}/${target}_discovery.cmake)
+    file(CONFIGURE OUTPUT ${check} @ONLY CONTENT [[
+if(@target@_cases)
+  list(LENGTH @target@_cases count)
+  add_test([=[@name@.discovery]=] "@CMAKE_COMMAND@" -E echo "@target@ lists ${count} tests")
+else()
+  add_test([=[@name@.discovery]=] bash -c "echo 'FAIL @target@ lists no tests: it did not run, or has none'; exit 1")
+endif()
+set_tests_properties([=[@name@.discovery]=] PROPERTIES LABELS @label@)
+]])
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${check})
     return()
   endif()
   if(arg_GTEST)

@@ -5,26 +5,26 @@
 # Cross build for one Linux target of cmake/cross-targets.txt with Debian's
 # cross compiler (g++-TRIPLET), its sysroot /usr/TRIPLET, and qemu-user to
 # run what is built: ctest runs every program of the target under the
-# emulator.
+# emulator. NODECHAIN_CROSS_ARCH is the target's architecture, the first
+# column of its row; the cross-linux preset takes it from the environment,
+# and builds in build/cross-<architecture>:
 #
-#   cmake --toolchain cmake/cross-linux-gnu.cmake -DNODECHAIN_CROSS_TARGET=arm64
+#   NODECHAIN_CROSS_ARCH=arm64 cmake --workflow --preset cross-linux
+#   cmake -S . -B build/arm64 --toolchain cmake/cross-linux-gnu.cmake -DNODECHAIN_CROSS_ARCH=arm64
 #
-# NODECHAIN_CROSS_TARGET is the target's architecture, or the name of its
-# cross-<architecture> preset, which is what the presets pass. CMake reads
-# this file again for each compile check, which gets the target through
-# CMAKE_TRY_COMPILE_PLATFORM_VARIABLES.
+# CMake reads this file again for each compile check, which gets the target
+# through CMAKE_TRY_COMPILE_PLATFORM_VARIABLES.
 
 include(${CMAKE_CURRENT_LIST_DIR}/CrossTargets.cmake)
 nodechain_read_cross_targets(${CMAKE_CURRENT_LIST_DIR}/cross-targets.txt)
 
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES NODECHAIN_CROSS_TARGET)
-string(REGEX REPLACE "^cross-" "" nodechain_cross_arch "${NODECHAIN_CROSS_TARGET}")
-if(NOT nodechain_cross_arch IN_LIST nodechain_cross_architectures)
-  list(JOIN nodechain_cross_architectures ", " nodechain_cross_known)
-  message(FATAL_ERROR "NODECHAIN_CROSS_TARGET is \"${NODECHAIN_CROSS_TARGET}\"; "
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES NODECHAIN_CROSS_ARCH)
+if(NOT NODECHAIN_CROSS_ARCH IN_LIST nodechain_cross_architectures)
+  list(JOIN nodechain_cross_architectures " " nodechain_cross_known)
+  message(FATAL_ERROR "NODECHAIN_CROSS_ARCH is \"${NODECHAIN_CROSS_ARCH}\"; "
     "set it to one of the architectures of ${CMAKE_CURRENT_LIST_DIR}/cross-targets.txt: ${nodechain_cross_known}")
 endif()
-set(NODECHAIN_CROSS_TRIPLET ${nodechain_cross_${nodechain_cross_arch}_triplet})
+set(NODECHAIN_CROSS_TRIPLET ${nodechain_cross_${NODECHAIN_CROSS_ARCH}_triplet})
 
 set(CMAKE_SYSTEM_NAME Linux)
 string(REGEX REPLACE "-.*" "" CMAKE_SYSTEM_PROCESSOR "${NODECHAIN_CROSS_TRIPLET}")
@@ -41,4 +41,4 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # The guest's / is the sysroot, for its loader and libraries.
 set(NODECHAIN_CROSS_SYSROOT /usr/${NODECHAIN_CROSS_TRIPLET})
-set(CMAKE_CROSSCOMPILING_EMULATOR ${nodechain_cross_${nodechain_cross_arch}_emulator} -L ${NODECHAIN_CROSS_SYSROOT})
+set(CMAKE_CROSSCOMPILING_EMULATOR ${nodechain_cross_${NODECHAIN_CROSS_ARCH}_emulator} -L ${NODECHAIN_CROSS_SYSROOT})

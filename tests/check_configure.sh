@@ -40,11 +40,16 @@ for i in "${!names[@]}"; do
   ((status == statuses[i])) || sed 's/^/    | /' "$work/${names[i]}.out"
 done
 
-tests_of() { (cd "$work/$1" && "$ctest" -N | sed -n 's/^ *Test *#[0-9]*: //p'); }
+# The tests that ctest defines in a build, from its JSON listing.
+tests_of() { "$cmake" -DCTEST="$ctest" -DDIR="$work/$1" -P "$(dirname "$0")/ctest_tests.cmake"; }
+# The reader fails on a listing that is not ctest's JSON (what a plain echo
+# gives back), rather than find no tests in it.
+fails "a listing that is not ctest's JSON" "gave no ctestInfo listing" \
+  "$cmake" -DCTEST="$cmake;-E;echo" -DDIR="$work/no_gtest" -P "$(dirname "$0")/ctest_tests.cmake"
 out=$(cat "$work/build_testing_off.out")
 expect "BUILD_TESTING=OFF is used by the project" lacks 'not used by the project' "$out"
-expect "BUILD_TESTING=OFF defines no tests (found $(tests_of build_testing_off | wc -l))" \
-  equal "$(tests_of build_testing_off)" ""
+off_tests=$(tests_of build_testing_off)
+expect "BUILD_TESTING=OFF defines no tests (found: ${off_tests//$'\n'/ })" equal "$off_tests" ""
 no_gtest_tests=$(tests_of no_gtest)
 expect "without GoogleTest, the unit tests are reported skipped" matches '^unit\.dll$' "$no_gtest_tests"
 expect "without GoogleTest, the other tests are defined" matches '^elf\.person_db\.needed$' "$no_gtest_tests"

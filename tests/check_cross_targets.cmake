@@ -1,34 +1,44 @@
 # SPDX-FileCopyrightText: 2026 The nodechain developers
 # SPDX-License-Identifier: MIT
 #
-# The table of cross targets and the presets name the same targets: for every
-# row of the table a configure, build, test and workflow preset
-# cross-<architecture>, each naming that target's presets, and no
-# cross-<architecture> preset of any kind without a row.
+# The Linux cross targets are one list, cmake/cross-targets.txt, and one
+# route to each, the cross-linux presets:
+# - the table is sound: rows of architecture, triplet and qemu-user program,
+#   no architecture twice;
+# - the toolchain file (cmake/cross-linux-gnu.cmake) makes of each row its
+#   compilers <triplet>-gcc and <triplet>-g++, the sysroot /usr/<triplet>
+#   and the row's emulator, and refuses an architecture the table lacks;
+# - a configure, build, test and workflow preset cross-linux: the configure
+#   preset uses that toolchain file and takes NODECHAIN_CROSS_ARCH from the
+#   environment, building each target in a directory of its own (so that
+#   targets build side by side); the others build, test and chain that one;
+# - no cross-<architecture> preset of any kind: that would be a second list.
 #
-#   cmake [-DTABLE=FILE] [-DPRESETS=FILE] -P tests/check_cross_targets.cmake
+#   cmake [-DSOURCE_DIR=DIR] -P tests/check_cross_targets.cmake
 #   cmake -DMODE=can-fail -P tests/check_cross_targets.cmake
+#   cmake -DMODE=toolchain -DNODECHAIN_CROSS_ARCH=ARCH -P tests/check_cross_targets.cmake
 #
-# The first checks cmake/cross-targets.txt against CMakePresets.json, or the
-# files given; the second runs the first on wrong copies of them, each of
-# which it must fail on.
+# The first checks the tree it is in, or the one given (its
+# cmake/cross-targets.txt, cmake/cross-linux-gnu.cmake, cmake/CrossTargets.cmake
+# and CMakePresets.json); the second runs the first on wrong copies of them,
+# each of which it must fail on, for its own reason; the third reads the
+# toolchain file alone for one architecture, as the first does for sh4.
 cmake_minimum_required(VERSION 3.25)
-cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH source_dir)
-if(NOT DEFINED TABLE)
-  set(TABLE ${source_dir}/cmake/cross-targets.txt)
+if(NOT DEFINED SOURCE_DIR)
+  cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH SOURCE_DIR)
 endif()
-if(NOT DEFINED PRESETS)
-  set(PRESETS ${source_dir}/CMakePresets.json)
-endif()
+set(TABLE ${SOURCE_DIR}/cmake/cross-targets.txt)
+set(TOOLCHAIN ${SOURCE_DIR}/cmake/cross-linux-gnu.cmake)
+set(PRESETS ${SOURCE_DIR}/CMakePresets.json)
 if(NOT DEFINED MODE)
   set(MODE check)
 endif()
 
 set(failed FALSE)
-macro(fail message)
+function(fail message)
   message(NOTICE "FAIL ${message}")
-  set(failed TRUE)
-endmacro()
+  set(failed TRUE PARENT_SCOPE)
+endfunction()
 
 # json_get(OUT JSON MEMBER...): the member, or "" when there is none.
 function(json_get out json)
@@ -39,100 +49,131 @@ function(json_get out json)
   set(${out} "${value}" PARENT_SCOPE)
 endfunction()
 
-# check_kind(KIND STEP_TYPE): the presets of KIND (configurePresets, ...)
-# against the table's architectures.
-function(check_kind kind)
-  string(JSON count ERROR_VARIABLE error LENGTH "${presets}" ${kind})
+# check_row(ARCH): what the toolchain file makes of the row of ARCH. Its
+# settings stay in this function's scope.
+function(check_row arch)
+  set(NODECHAIN_CROSS_ARCH ${arch})
+  include(${TOOLCHAIN})
+  set(triplet ${nodechain_cross_${arch}_triplet})
+  set(found "${CMAKE_C_COMPILER} ${CMAKE_CXX_COMPILER} ${CMAKE_FIND_ROOT_PATH} ${CMAKE_CROSSCOMPILING_EMULATOR}")
+  set(expected "${triplet}-gcc ${triplet}-g++ /usr/${triplet} ${nodechain_cross_${arch}_emulator};-L;/usr/${triplet}")
+  if(NOT found STREQUAL expected)
+    fail("${TOOLCHAIN} for ${arch}: compilers, root and emulator are \"${found}\", not \"${expected}\"")
+  endif()
+  set(failed ${failed} PARENT_SCOPE)
+endfunction()
+
+# check_presets(): the cross-linux route, and no preset per architecture.
+function(check_presets)
+  file(READ ${PRESETS} presets)
+  string(JSON kinds ERROR_VARIABLE error LENGTH "${presets}" configurePresets)
   if(error)
-    fail("${PRESETS} has no ${kind}: ${error}")
+    fail("${PRESETS} is no JSON with configurePresets: ${error}")
     set(failed ${failed} PARENT_SCOPE)
     return()
   endif()
-  set(found "")
-  math(EXPR last "${count} - 1")
-  foreach(index RANGE ${last})
-    string(JSON preset GET "${presets}" ${kind} ${index})
-    json_get(name "${preset}" name)
-    json_get(hidden "${preset}" hidden)
-    # The Windows target is no Linux row of the table: its presets name
-    # their own toolchain file (cmake/cross-windows-x86_64.cmake).
-    if(name MATCHES "^cross-windows-")
+  foreach(kind configurePresets buildPresets testPresets workflowPresets)
+    string(JSON count ERROR_VARIABLE error LENGTH "${presets}" ${kind})
+    if(error)
+      fail("${PRESETS} has no ${kind}: ${error}")
       continue()
     endif()
-    if(NOT name MATCHES "^cross-(.+)$" OR hidden)
+    set(route "")
+    math(EXPR last "${count} - 1")
+    foreach(index RANGE ${last})
+      string(JSON preset GET "${presets}" ${kind} ${index})
+      json_get(name "${preset}" name)
+      if(name STREQUAL "cross-linux")
+        set(route "${preset}")
+      elseif(name MATCHES "^cross-(.+)$" AND NOT name MATCHES "^cross-windows-")
+        # The Windows targets are no rows of the table: their presets name
+        # their own toolchain files.
+        fail("${kind} has ${name}: the Linux targets are the rows of ${TABLE}, reached through cross-linux")
+      endif()
+    endforeach()
+    if(NOT route)
+      fail("${kind} has no cross-linux")
       continue()
     endif()
-    set(arch ${CMAKE_MATCH_1})
-    list(APPEND found ${arch})
-    if(NOT arch IN_LIST nodechain_cross_architectures)
-      fail("${kind} has ${name}, but ${TABLE} has no row ${arch}")
-    endif()
-    # What the preset refers to is its own target's presets.
     if(kind STREQUAL "configurePresets")
-      json_get(inherits "${preset}" inherits)
-      if(NOT inherits STREQUAL "cross")
-        fail("${kind}: ${name} inherits \"${inherits}\", not \"cross\"")
+      json_get(toolchain "${route}" toolchainFile)
+      json_get(arch "${route}" cacheVariables NODECHAIN_CROSS_ARCH)
+      json_get(binary_dir "${route}" binaryDir)
+      if(NOT toolchain STREQUAL "\${sourceDir}/cmake/cross-linux-gnu.cmake")
+        fail("${kind}: cross-linux uses the toolchain file \"${toolchain}\", not \${sourceDir}/cmake/cross-linux-gnu.cmake")
+      endif()
+      if(NOT arch STREQUAL "\$env{NODECHAIN_CROSS_ARCH}")
+        fail("${kind}: cross-linux sets NODECHAIN_CROSS_ARCH to \"${arch}\", not \$env{NODECHAIN_CROSS_ARCH}")
+      endif()
+      string(FIND "${binary_dir}" "\$env{NODECHAIN_CROSS_ARCH}" at)
+      if(at EQUAL -1)
+        fail("${kind}: cross-linux builds every target in \"${binary_dir}\", a directory that does not name the architecture")
       endif()
     elseif(kind STREQUAL "workflowPresets")
       set(steps "")
       foreach(step 0 1 2 3)
-        json_get(type "${preset}" steps ${step} type)
-        json_get(step_name "${preset}" steps ${step} name)
+        json_get(type "${route}" steps ${step} type)
+        json_get(step_name "${route}" steps ${step} name)
         if(type)
           list(APPEND steps "${type} ${step_name}")
         endif()
       endforeach()
-      set(expected "configure ${name}" "build ${name}" "test ${name}")
+      set(expected "configure cross-linux" "build cross-linux" "test cross-linux")
       if(NOT steps STREQUAL expected)
-        fail("${kind}: the steps of ${name} are \"${steps}\", not \"${expected}\"")
+        fail("${kind}: the steps of cross-linux are \"${steps}\", not \"${expected}\"")
       endif()
     else()
-      json_get(configure "${preset}" configurePreset)
-      if(NOT configure STREQUAL name)
-        fail("${kind}: ${name} builds on configure preset \"${configure}\", not \"${name}\"")
+      json_get(configure "${route}" configurePreset)
+      if(NOT configure STREQUAL "cross-linux")
+        fail("${kind}: cross-linux builds on configure preset \"${configure}\", not \"cross-linux\"")
       endif()
-    endif()
-  endforeach()
-  foreach(arch IN LISTS nodechain_cross_architectures)
-    if(NOT arch IN_LIST found)
-      fail("${TABLE} has a row ${arch}, but ${kind} has no cross-${arch}")
     endif()
   endforeach()
   set(failed ${failed} PARENT_SCOPE)
 endfunction()
 
 if(MODE STREQUAL "check")
-  include(${source_dir}/cmake/CrossTargets.cmake)
+  include(${SOURCE_DIR}/cmake/CrossTargets.cmake)
   nodechain_read_cross_targets(${TABLE})
-  file(READ ${PRESETS} presets)
-  foreach(kind configurePresets buildPresets testPresets workflowPresets)
-    check_kind(${kind})
+  foreach(arch IN LISTS nodechain_cross_architectures)
+    check_row(${arch})
   endforeach()
+  execute_process(COMMAND ${CMAKE_COMMAND} -DMODE=toolchain -DSOURCE_DIR=${SOURCE_DIR} -DNODECHAIN_CROSS_ARCH=sh4
+    -P ${CMAKE_CURRENT_LIST_FILE}
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  string(REGEX REPLACE "[ \t\n]+" " " out "${out}")
+  if(status EQUAL 0 OR NOT out MATCHES "NODECHAIN_CROSS_ARCH is \"sh4\"; set it to one of the architectures")
+    fail("${TOOLCHAIN} takes sh4, which ${TABLE} does not list (status ${status}): ${out}")
+  endif()
+  check_presets()
   if(failed)
-    message(FATAL_ERROR "The cross-<architecture> presets of ${PRESETS} and the rows of ${TABLE} disagree")
+    message(FATAL_ERROR "The cross targets of ${TABLE} and their route through the cross-linux presets disagree")
   endif()
   list(JOIN nodechain_cross_architectures " " architectures)
-  message(NOTICE "ok   configure, build, test and workflow presets for exactly the targets of ${TABLE}: ${architectures}")
+  message(NOTICE "ok   one route, the cross-linux presets, to exactly the targets of ${TABLE}: ${architectures}")
 
 elseif(MODE STREQUAL "can-fail")
-  # The wrong copies go to a directory of their own under TMPDIR.
+  # The wrong copies go to a tree of their own under TMPDIR.
   set(tmp $ENV{TMPDIR})
   if(NOT tmp)
     set(tmp /tmp)
   endif()
   string(RANDOM LENGTH 12 suffix)
   set(work ${tmp}/check_cross_targets.${suffix})
-  file(MAKE_DIRECTORY ${work})
   file(READ ${TABLE} table)
+  file(READ ${TOOLCHAIN} toolchain)
   file(READ ${PRESETS} presets)
 
-  # fails(LABEL TABLE_TEXT PRESETS_TEXT PATTERN): the check, run on these
-  # contents, must fail and say PATTERN.
-  function(fails label table_text presets_text pattern)
-    file(WRITE ${work}/table.txt "${table_text}")
-    file(WRITE ${work}/presets.json "${presets_text}")
-    execute_process(COMMAND ${CMAKE_COMMAND} -DTABLE=${work}/table.txt -DPRESETS=${work}/presets.json
-      -P ${CMAKE_CURRENT_LIST_FILE} RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  # fails(LABEL TABLE_TEXT TOOLCHAIN_TEXT PRESETS_TEXT PATTERN): the check,
+  # run on a tree of these contents, must fail and say PATTERN.
+  function(fails label table_text toolchain_text presets_text pattern)
+    file(REMOVE_RECURSE ${work})
+    file(COPY ${SOURCE_DIR}/cmake/CrossTargets.cmake DESTINATION ${work}/cmake)
+    file(WRITE ${work}/cmake/cross-targets.txt "${table_text}")
+    file(WRITE ${work}/cmake/cross-linux-gnu.cmake "${toolchain_text}")
+    file(WRITE ${work}/CMakePresets.json "${presets_text}")
+    execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${work} -P ${CMAKE_CURRENT_LIST_FILE}
+      RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
     # CMake wraps the text of its errors: the verdict reads it as one line.
     string(REGEX REPLACE "[ \t\n]+" " " flat "${out}")
     string(REGEX MATCH "FAIL [^\n]*" said "${out}")
@@ -149,15 +190,36 @@ elseif(MODE STREQUAL "can-fail")
     set(failed ${failed} PARENT_SCOPE)
   endfunction()
 
-  # The table without its hppa row, and with a row sh4 added.
-  string(REGEX REPLACE "\nhppa[^\n]*" "" no_hppa "${table}")
-  fails("a preset cross-hppa without a row" "${no_hppa}" "${presets}" "configurePresets has cross-hppa, but .* has no row hppa")
-  fails("a row sh4 without presets" "${table}sh4 sh4-linux-gnu qemu-sh4\n" "${presets}" "has a row sh4, but workflowPresets has no cross-sh4")
-  fails("a row of two columns" "${table}sh4 sh4-linux-gnu\n" "${presets}" "not a row of architecture, triplet and qemu-user program")
-  fails("an architecture in two rows" "${table}hppa hppa-linux-gnu qemu-hppa\n" "${presets}" "hppa has two rows")
-  # The presets without the build preset cross-arm64, with a test preset of
-  # cross-s390x that runs the tests of cross-arm64, and with the workflow of
-  # cross-mips missing its test step.
+  # The right tree passes: the wrong copies below fail for what is wrong in
+  # them, not for being copies.
+  file(REMOVE_RECURSE ${work})
+  file(COPY ${SOURCE_DIR}/cmake/CrossTargets.cmake DESTINATION ${work}/cmake)
+  file(WRITE ${work}/cmake/cross-targets.txt "${table}")
+  file(WRITE ${work}/cmake/cross-linux-gnu.cmake "${toolchain}")
+  file(WRITE ${work}/CMakePresets.json "${presets}")
+  execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${work} -P ${CMAKE_CURRENT_LIST_FILE}
+    RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
+  if(NOT status EQUAL 0)
+    fail("an unchanged copy of the tree fails the check (status ${status})")
+  endif()
+
+  # The table: a row of two columns, an architecture in two rows.
+  fails("a row of two columns" "${table}sh4 sh4-linux-gnu\n" "${toolchain}" "${presets}"
+    "not a row of architecture, triplet and qemu-user program")
+  fails("an architecture in two rows" "${table}hppa hppa-linux-gnu qemu-hppa\n" "${toolchain}" "${presets}"
+    "hppa has two rows")
+
+  # The toolchain file: the triplet's column read as the emulator's, and the
+  # check of the architecture gone.
+  string(REPLACE "_emulator}" "_triplet}" wrong "${toolchain}")
+  fails("a toolchain file that runs the triplet as the emulator" "${table}" "${wrong}" "${presets}"
+    "for hppa: compilers, root and emulator are .*hppa-linux-gnu;-L")
+  string(REGEX REPLACE "message\\(FATAL_ERROR \"NODECHAIN_CROSS_ARCH is" "message(NOTICE \"" wrong "${toolchain}")
+  fails("a toolchain file that takes any architecture" "${table}" "${wrong}" "${presets}" "takes sh4, which .* does not list")
+
+  # The presets: a second list (a preset per architecture), each preset of
+  # the route missing or pointing elsewhere, a configure preset that builds
+  # every target in one directory, and presets that are not JSON.
   function(find_preset out kind name)
     string(JSON count LENGTH "${presets}" ${kind})
     math(EXPR last "${count} - 1")
@@ -170,24 +232,39 @@ elseif(MODE STREQUAL "can-fail")
     endforeach()
     message(FATAL_ERROR "FAIL no ${kind} ${name} in ${PRESETS} to make a wrong copy of")
   endfunction()
-  find_preset(index buildPresets cross-arm64)
+  string(JSON count LENGTH "${presets}" testPresets)
+  string(JSON wrong SET "${presets}" testPresets ${count} "{\"name\": \"cross-hppa\", \"configurePreset\": \"cross-linux\"}")
+  fails("a test preset cross-hppa beside the route" "${table}" "${toolchain}" "${wrong}"
+    "testPresets has cross-hppa: the Linux targets are the rows")
+  find_preset(index buildPresets cross-linux)
   string(JSON wrong REMOVE "${presets}" buildPresets ${index})
-  fails("no build preset cross-arm64" "${table}" "${wrong}" "has a row arm64, but buildPresets has no cross-arm64")
-  find_preset(index testPresets cross-s390x)
-  string(JSON wrong SET "${presets}" testPresets ${index} configurePreset "\"cross-arm64\"")
-  fails("a test preset cross-s390x of cross-arm64" "${table}" "${wrong}" "cross-s390x builds on configure preset \"cross-arm64\"")
-  find_preset(index workflowPresets cross-mips)
+  fails("no build preset cross-linux" "${table}" "${toolchain}" "${wrong}" "buildPresets has no cross-linux")
+  find_preset(index testPresets cross-linux)
+  string(JSON wrong SET "${presets}" testPresets ${index} configurePreset "\"test\"")
+  fails("a test preset cross-linux of the native build" "${table}" "${toolchain}" "${wrong}"
+    "cross-linux builds on configure preset \"test\"")
+  find_preset(index workflowPresets cross-linux)
   string(JSON wrong REMOVE "${presets}" workflowPresets ${index} steps 2)
-  fails("a workflow cross-mips without its test step" "${table}" "${wrong}" "the steps of cross-mips are")
-  find_preset(index configurePresets cross-m68k)
-  string(JSON wrong SET "${presets}" configurePresets ${index} inherits "\"test\"")
-  fails("a configure preset cross-m68k that is not a cross build" "${table}" "${wrong}" "cross-m68k inherits \"test\"")
-  fails("presets that are not JSON" "${table}" "{\"configurePresets\": [" "JSON|presets")
+  fails("a workflow cross-linux without its test step" "${table}" "${toolchain}" "${wrong}" "the steps of cross-linux are")
+  find_preset(index configurePresets cross-linux)
+  string(JSON wrong SET "${presets}" configurePresets ${index} toolchainFile "\"\${sourceDir}/cmake/musl-gcc.cmake\"")
+  fails("a configure preset cross-linux that is not a cross build" "${table}" "${toolchain}" "${wrong}"
+    "cross-linux uses the toolchain file .*musl-gcc.cmake")
+  string(JSON wrong SET "${presets}" configurePresets ${index} cacheVariables NODECHAIN_CROSS_ARCH "\"arm64\"")
+  fails("a configure preset cross-linux fixed on arm64" "${table}" "${toolchain}" "${wrong}"
+    "cross-linux sets NODECHAIN_CROSS_ARCH to \"arm64\"")
+  string(JSON wrong SET "${presets}" configurePresets ${index} binaryDir "\"\${sourceDir}/build/\${presetName}\"")
+  fails("a configure preset cross-linux building every target in one directory" "${table}" "${toolchain}" "${wrong}"
+    "cross-linux builds every target in .* a directory that does not name the architecture")
+  fails("presets that are not JSON" "${table}" "${toolchain}" "{\"configurePresets\": [" "is no JSON")
 
   file(REMOVE_RECURSE ${work})
   if(failed)
     message(FATAL_ERROR "The check of the cross targets passed or failed wrongly on a wrong copy")
   endif()
+elseif(MODE STREQUAL "toolchain")
+  # The toolchain file alone, for the NODECHAIN_CROSS_ARCH given.
+  include(${TOOLCHAIN})
 else()
   message(FATAL_ERROR "MODE is \"${MODE}\"; it is check or can-fail")
 endif()

@@ -12,8 +12,12 @@
 #   exports FILE SYM...   the DLL's export table names exactly SYM...
 #   imports FILE DLL...   FILE imports from DLL... only (any case), at least
 #                         one of them: system DLLs, none of MinGW's runtime
-#   hardened FILE         marked for ASLR with 64-bit addresses and for DEP:
-#                         DYNAMIC_BASE, HIGH_ENTROPY_VA, NX_COMPAT
+#   hardened FILE PROCESSOR
+#                         a PE file of PROCESSOR (x86_64: PE32+, pei-x86-64;
+#                         i686: PE32, pei-i386), marked for ASLR and DEP,
+#                         DYNAMIC_BASE and NX_COMPAT, and for the addresses
+#                         of its bitness: HIGH_ENTROPY_VA (PE32+), or large
+#                         address aware (PE32, which has no HIGH_ENTROPY_VA)
 #   stack-protector FILE  the stack protector's failure routine and guard
 #                         are linked into FILE itself
 #   fortified FILE PROBE FUNCTION
@@ -22,6 +26,8 @@
 #   stack-probes FILE FUNCTION
 #                         FUNCTION, whose frame spans many pages, probes
 #                         each page as it grows the stack (___chkstk_ms)
+# The checks name C symbols as the source does; in a 32-bit file (pe-i386,
+# pei-i386) the compiler gives each a leading underscore, which they add.
 #   dll-name FILE NAME    the DLL's export directory names it NAME
 #   no-build-path FILE DIR...
 #                         no DIR appears anywhere in FILE
@@ -32,10 +38,19 @@
 #   output FILE EXPECTED  run without and with arguments, FILE writes
 #                         EXPECTED's lines, each ended by CR LF (the text
 #                         mode of Windows' C library), and exits 0; on a
-#                         full device or a closed stdout it writes nothing,
-#                         says so in one line on stderr and exits 1 (the
-#                         ELF suite's line-buffered case needs a preloaded
-#                         module, which a Windows program cannot be given)
+#                         full device, a closed stdout or a pipe whose
+#                         reader is gone (Windows has no SIGPIPE: the write
+#                         fails with EINVAL) it writes nothing, says so in
+#                         one line on stderr, ended by CR LF too, and exits
+#                         1 (the ELF suite's line-buffered case needs a
+#                         preloaded module, which a Windows program cannot
+#                         be given)
+#   runs FILE PATTERN [ARGS...]
+#                         run with ARGS, FILE exits 0, writes nothing on
+#                         stderr, and writes a line matching PATTERN (an
+#                         extended regular expression), which it prints once
+#                         its work is done: a wine that started nothing
+#                         would exit 0 too, with no output
 #   delay-load-failures FILE DLL ONLY_ADD_DATA_DIR ONLY_GET_NEW_DIR
 #                         FILE without DLL on its search path, and with a
 #                         stand-in DLL that lacks one function: one line on
@@ -70,15 +85,45 @@ imported_functions() {
                    here && $1 ~ /^[0-9a-f]+$/ && NF >= 3 { print $NF }' <<<"$headers"
 }
 defines() { "$NM" --defined-only "$2" | awk -v symbol="$1" '$NF == symbol { found = 1 } END { exit !found }'; } # defines SYM FILE
+# file_format FILE: the BFD format objdump reads FILE as (pei-x86-64, pe-i386,
+# ...); a file it cannot read fails the caller.
+file_format() {
+  local header
+  header=$("$OBJDUMP" -f "$1") || { echo "FAIL $OBJDUMP -f $1" >&2; return 1; }
+  sed -n 's/.*file format //p' <<<"$header"
+}
+# c_symbol NAME FILE: NAME as FILE's symbol table holds it.
+c_symbol() {
+  local format
+  format=$(file_format "$2") || return 1
+  case $format in
+    pe-i386 | pei-i386) echo "_$1" ;;
+    *) echo "$1" ;;
+  esac
+}
 
 # run STDOUT [NAME=VALUE...] [ARGS...]: runs FILE on the target, under wine
 # (run_with, on_target). wine's C library writes stderr in text mode too:
-# its line ends are made Unix ones before verify reads it.
+# its line ends are made Unix ones before verify reads it, and the bytes
+# kept in $work/err.raw.
 run() {
   ((${#emulator[@]})) || { echo "FAIL NODECHAIN_EMULATOR names no wine to run $file"; exit 1; }
   run_with on_target "$@"
-  tr -d '\r' <"$work/err" >"$work/err.lf"
-  mv "$work/err.lf" "$work/err"
+  unix_stderr
+}
+unix_stderr() {
+  mv "$work/err" "$work/err.raw"
+  tr -d '\r' <"$work/err.raw" >"$work/err"
+}
+# to_gone_reader COMMAND...: runs COMMAND with stdout a pipe whose reader
+# has already exited.
+to_gone_reader() {
+  local pipe result=0
+  exec {pipe}> >(:)
+  wait "$!"
+  "$@" >&"$pipe" || result=$?
+  exec {pipe}>&-
+  return "$result"
 }
 
 case $check in
@@ -102,25 +147,40 @@ case $check in
     done
     ;;
   hardened)
+    processor=$1
+    case $processor in
+      x86_64) format=pei-x86-64 magic=020b marks=(DYNAMIC_BASE HIGH_ENTROPY_VA NX_COMPAT) large_addresses=0 ;;
+      i686) format=pei-i386 magic=010b marks=(DYNAMIC_BASE NX_COMPAT) large_addresses=1 ;;
+      *) echo "FAIL no PE form known for the processor $processor" && exit 1 ;;
+    esac
     headers=$(private_headers) || exit 1
+    actual=$(file_format "$file") || exit 1
+    expect "a $processor file ($format; found: $actual)" equal "$format" "$actual"
+    expect "optional header magic $magic" matches "^Magic\s+$magic(\s|\$)" "$headers"
     characteristics=$(sed -n '/^DllCharacteristics/,/^[A-Z]/p' <<<"$headers")
-    for flag in DYNAMIC_BASE HIGH_ENTROPY_VA NX_COMPAT; do
+    for flag in "${marks[@]}"; do
       expect "marked $flag" matches "^\s+$flag\$" "$characteristics"
     done
+    if ((large_addresses)); then
+      file_characteristics=$(sed -n '/^Characteristics/,/^$/p' <<<"$headers")
+      expect "marked large address aware" matches "^\s+large address aware\$" "$file_characteristics"
+    fi
     ;;
   stack-protector)
     for symbol in __stack_chk_fail __stack_chk_guard; do
+      symbol=$(c_symbol "$symbol" "$file") || exit 1
       expect "defines $symbol" defines "$symbol" "$file"
     done
     ;;
   fortified)
     probe=$1 function=$2
-    calls() { "$NM" "$2" | awk -v symbol="__${1}_chk" '$NF == symbol { found = 1 } END { exit !found }'; } # calls FUNCTION FILE
-    calls "$function" "$probe" || skip "the probe calls no __${function}_chk: these flags fortify nothing"
-    expect "calls __${function}_chk" calls "$function" "$file"
+    symbol=$(c_symbol "__${function}_chk" "$file") || exit 1
+    calls() { "$NM" "$1" | awk -v symbol="$symbol" '$NF == symbol { found = 1 } END { exit !found }'; } # calls FILE
+    calls "$probe" || skip "the probe calls no $symbol: these flags fortify nothing"
+    expect "calls $symbol" calls "$file"
     ;;
   stack-probes)
-    function=$1
+    function=$(c_symbol "$1" "$file") || exit 1
     code=$("$OBJDUMP" -d --no-show-raw-insn --disassemble="$function" "$file") || { echo "FAIL objdump $file"; exit 1; }
     matches "<$function>:" "$code" || { echo "FAIL $file has no function $function"; exit 1; }
     expect "$function probes its frame page by page (calls ___chkstk_ms)" matches '\scall.*<___chkstk_ms>' "$code"
@@ -163,6 +223,23 @@ case $check in
     verify "stdout on a full device" 1 - "$name: write error: No space left on device"
     run closed "$file"
     verify "stdout closed" 1 - "$name: write error: Bad file descriptor"
+    printf '%s\r\n' "$name: write error: Bad file descriptor" >"$work/err.crlf"
+    expect "its stderr line ends in CR LF" cmp -s "$work/err.crlf" "$work/err.raw"
+    run_with to_gone_reader file on_target "$file"
+    unix_stderr
+    verify "stdout a pipe whose reader is gone" 1 - "$name: write error: Invalid argument"
+    ;;
+  runs)
+    pattern=$1
+    shift
+    make_work_dir
+    run file "$file" "$@"
+    tr -d '\r' <"$work/out" >"$work/out.lf"
+    printed() { grep -qE -- "$pattern" "$work/out.lf"; }
+    verdict=$(head -n 1 "$work/err")
+    expect "exits 0 (status $status)" equal "$status" 0
+    expect "writes a line matching /$pattern/ (it wrote $(wc -l <"$work/out.lf") lines)" printed
+    expect "writes nothing on stderr${verdict:+ (it wrote: $verdict)}" test ! -s "$work/err"
     ;;
   delay-load-failures)
     dll=$1 only_add_data=$2 only_get_new=$3

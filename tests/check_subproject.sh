@@ -85,7 +85,7 @@ targets=$(cat "$build/nodechain-targets.txt")
 expect "nodechain adds the target nodechain only (found: $targets)" equal "$targets" nodechain
 
 ctest=$(dirname "$(command -v "$cmake")")/ctest
-tests=$(cd "$build" && "$ctest" -N ${config:+-C "$config"} | sed -n 's/^ *Test *#[0-9]*: //p' | paste -sd ' ')
+tests=$("$cmake" -DCTEST="$ctest" -DDIR="$build" -DCONFIG="$config" -P "$(dirname "$0")/ctest_tests.cmake" | paste -sd ' ')
 expect "its ctest lists its own test only (found: $tests)" equal "$tests" parent.consumer
 
 installed=$("$cmake" --install "$build" --prefix "$work/prefix" "${config_args[@]}" >/dev/null && cd "$work/prefix" &&

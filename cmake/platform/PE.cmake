@@ -5,8 +5,8 @@
 # chosen by cmake/BuildFlags.cmake, which includes it before it checks the
 # compiler's flags. It defines what cmake/platform/ELF.cmake defines, with
 # PE bodies (the list there), and beside them the PE parts they use:
-#   nodechain_pe_link(TARGET)      links a deliverable: ASLR (64-bit) and DEP,
-#                                  and nothing of MinGW's runtime DLLs;
+#   nodechain_pe_link(TARGET)      links a deliverable: ASLR and DEP, and
+#                                  nothing of MinGW's runtime DLLs;
 #   nodechain_pe_dll(TARGET)       names the DLL libnodechain-<ABI>.dll and
 #                                  exports what list/exports.def lists;
 #   nodechain_pe_delay_load(TARGET DLL)
@@ -28,9 +28,19 @@ if(PROJECT_IS_TOP_LEVEL)
   add_link_options(-static)
 endif()
 
+# ASLR and DEP: a PE32+ file (64-bit) is also marked for addresses above
+# 4 GiB, which PE32 has no mark for (ld rejects --high-entropy-va there); a
+# PE32 file (32-bit) is marked as handling addresses above 2 GiB, which
+# gives it 4 GiB on 64-bit Windows.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(nodechain_pe_address_flags LINKER:--high-entropy-va)
+else()
+  set(nodechain_pe_address_flags LINKER:--large-address-aware)
+endif()
+
 function(nodechain_pe_link target)
   target_link_options(${target} PRIVATE
-    LINKER:--dynamicbase LINKER:--high-entropy-va LINKER:--nxcompat
+    LINKER:--dynamicbase ${nodechain_pe_address_flags} LINKER:--nxcompat
     # libgcc, libstdc++, libssp (the stack protector's) and winpthread from
     # their archives: each program and the DLL run with only the system's
     # DLLs and libnodechain's.

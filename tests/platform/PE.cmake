@@ -22,7 +22,7 @@ foreach(program person_db endian_probe nodechain)
   check_pe(${program}.imports imports $<TARGET_FILE:${program}> ${system_dlls})
 endforeach()
 foreach(deliverable person_db person_db_shared endian_probe nodechain)
-  check_pe(${deliverable}.hardened hardened $<TARGET_FILE:${deliverable}>)
+  check_pe(${deliverable}.hardened hardened $<TARGET_FILE:${deliverable}> ${CMAKE_SYSTEM_PROCESSOR})
 endforeach()
 foreach(deliverable person_db person_db_shared endian_probe nodechain nodechain_static)
   check_pe(${deliverable}.no_build_path no-build-path $<TARGET_FILE:${deliverable}>
@@ -47,6 +47,18 @@ check_pe(person_db_shared.imports imports $<TARGET_FILE:person_db_shared> ${syst
 check_pe(person_db_shared.delay_loaded delay-loaded $<TARGET_FILE:person_db_shared> ${NODECHAIN_DLL_NAME}
   get_new_dll add_data_to_dll)
 
+# The DLL's memory is its C runtime's (msvcrt.dll, the one it imports): a
+# caller of another runtime releases it through msvcrt.dll's free, which the
+# pages advise; pe.checks_can_fail shows that ucrtbase.dll's heap does not
+# hold it.
+add_executable(nodechain_release_list support/release_list.c)
+target_link_libraries(nodechain_release_list PRIVATE nodechain)
+nodechain_test_only(nodechain_release_list)
+nodechain_check(pe.nodechain.release_through_msvcrt LABEL programs
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_pe.sh runs $<TARGET_FILE:nodechain_release_list>
+          "^released 3 nodes and the handle through msvcrt.dll$" msvcrt.dll
+  ENVIRONMENT WINEPATH=$<TARGET_FILE_DIR:nodechain>)
+
 # Stand-ins for the DLL that lack one function each, for the delay-load
 # helper's failures.
 nodechain_stand_ins()
@@ -57,11 +69,13 @@ nodechain_check(pe.person_db_shared.delay_load_failures LABEL programs
 
 # The checks themselves, on files made to be wrong: each must fail.
 nodechain_check(pe.checks_can_fail LABEL binaries
-  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_pe_fails.sh ${CMAKE_C_COMPILER} ${NODECHAIN_DELAY_LIBRARY}
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_pe_fails.sh ${CMAKE_SYSTEM_PROCESSOR} ${CMAKE_C_COMPILER} ${NODECHAIN_DELAY_LIBRARY}
           $<TARGET_LINKER_FILE:nodechain> $<TARGET_FILE:person_db_shared> $<TARGET_FILE:nodechain> ${hardening_probe}
           ${PROJECT_SOURCE_DIR}/people/application.cpp ${NODECHAIN_DLL_NAME}
           $<TARGET_FILE_DIR:nodechain_only_add_data_to_dll> $<TARGET_FILE_DIR:nodechain_only_get_new_dll>
-          ${NODECHAIN_DELAY_LINK_OPTIONS})
+          $<TARGET_FILE:nodechain_release_list>
+          ${NODECHAIN_DELAY_LINK_OPTIONS}
+  ENVIRONMENT WINEPATH=$<TARGET_FILE_DIR:nodechain>)
 
 # nodechain_program_checks(PROGRAM EXPECTED [ALLOCATIONS N]): PROGRAM as a
 # user runs it, under wine (PROGRAM.as_user), with the DLL found through
@@ -75,7 +89,11 @@ function(nodechain_program_checks program expected)
     ENVIRONMENT WINEPATH=$<TARGET_FILE_DIR:nodechain>)
 endfunction()
 
-# The installed tree, and programs of a user built against it.
+# The installed tree, and programs of a user built against it, with this
+# build's toolchain: the toolchain file for this build's processor.
+set(consumer_toolchain ${CMAKE_CURRENT_BINARY_DIR}/consumer-toolchain.cmake)
+file(CONFIGURE OUTPUT ${consumer_toolchain} CONTENT
+  "set(NODECHAIN_CROSS_TARGET \"@NODECHAIN_CROSS_TARGET@\")\ninclude(\"@CMAKE_TOOLCHAIN_FILE@\")\n" @ONLY)
 nodechain_check(install.consumers LABEL consumers
   COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_pe_install.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}
-          ${CMAKE_COMMAND} ${CMAKE_GENERATOR} ${CMAKE_TOOLCHAIN_FILE} ${CMAKE_C_COMPILER} ${NODECHAIN_DLL_NAME})
+          ${CMAKE_COMMAND} ${CMAKE_GENERATOR} ${consumer_toolchain} ${CMAKE_C_COMPILER} ${NODECHAIN_DLL_NAME})
