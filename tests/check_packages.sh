@@ -388,8 +388,10 @@ if [[ $mode == check-but-lintian ]]; then
   exit "$failed"
 fi
 mapfile -t debs < <(for package in "${packages[@]}" "${debug_packages[@]}"; do deb "$package"; done)
+# lintian leaves the files of its ELF index in TMPDIR: here, in the scratch
+# directory, they go with it.
 status=0
-lintian --display-info --fail-on error,warning,info --tag-display-limit 0 "${debs[@]}" >"$work/lintian" \
+TMPDIR=$work lintian --display-info --fail-on error,warning,info --tag-display-limit 0 "${debs[@]}" >"$work/lintian" \
   2>"$work/lintian.err" || status=$?
 sed 's/^/    | /' "$work/lintian" "$work/lintian.err"
 expect "lintian ran (status $status: 0, or 2 for hints)" test "$status" -eq 0 -o "$status" -eq 2

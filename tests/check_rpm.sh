@@ -120,12 +120,10 @@ cp %{repack_tree}/usr/share/licenses/nodechain/LICENSE .' '
       next
     }
     !skip && !/^(Source[0-9]*|BuildRequires):/ { print }' "$source/packaging/$recipe" >"$base/$recipe"
+  # Writable, from a read-only tree too: the variants change them.
   mkdir "$base/source"
-  (cd "$source" && cp --parents "packaging/$recipe" packaging/nodechain.rpmlintrc packaging/nodechain-rpmlint.toml \
-    LICENSE people/tests/report.txt \
-    probe/tests/little_endian.txt probe/tests/big_endian.txt "$base/source/")
-  # The variants change their copies, which a read-only tree leaves read-only.
-  chmod -R u+w "$base/source"
+  tar -C "$source" --mode=u+w -c "packaging/$recipe" packaging/nodechain.rpmlintrc packaging/nodechain-rpmlint.toml \
+    LICENSE people/tests/report.txt probe/tests/little_endian.txt probe/tests/big_endian.txt | tar -x -C "$base/source"
 
   local names=() patterns=()
   # variant NAME PATTERN WHERE COMMAND...: remade packages, and a copy of the
