@@ -85,7 +85,7 @@ unpack() {
 # can_fail: the check on wrong packages and sources.
 can_fail() {
   # The packages are remade, each variant with one fault, from the files of
-  # those in $dir (installed into a tree) and the recipe itself, less
+  # those in $dir (unpacked into a tree) and the recipe itself, less
   # its %prep, %build and %check and with an %install that copies the tree:
   # a remade set with no fault must pass as the original does.
   local base=$work/base
@@ -128,7 +128,7 @@ cp %{repack_tree}/usr/share/licenses/nodechain/LICENSE .' '
   local names=() patterns=()
   # variant NAME PATTERN WHERE COMMAND...: remade packages, and a copy of the
   # source files, with COMMAND run in the variant's directory: WHERE is
-  # before (on the recipe, root/ the installed files and source/, before
+  # before (on the recipe, root/ the unpacked files and source/, before
   # the packages are made) or after (in the directory of the packages made).
   # The check must fail on it with a FAIL line that matches PATTERN.
   variant() {
@@ -183,7 +183,7 @@ cp %{repack_tree}/usr/share/licenses/nodechain/LICENSE .' '
   # shellcheck disable=SC2016 # ${prefix} is pkg-config's
   variant pc_in_multiarch_dir '^FAIL nodechain.pc libdir' before \
     sed -i 's|^libdir=.*|libdir=${prefix}/lib/x86_64-linux-gnu|' "root$libdir/pkgconfig/nodechain.pc"
-  variant program_not_running '^FAIL installed person_db_shared prints the report' before \
+  variant program_not_running '^FAIL unpacked person_db_shared prints the report' before \
     cp root/usr/bin/endian_probe root/usr/bin/person_db_shared
   variant program_with_debug_info '^FAIL the ELF files hold no debug information' before \
     objcopy --add-section .debug_info="$recipe" root/usr/bin/person_db
@@ -198,7 +198,7 @@ cp %{repack_tree}/usr/share/licenses/nodechain/LICENSE .' '
   variant another_version '^FAIL the packages are' before set_tag Version 1.0.1
   variant package_missing '^FAIL the packages are' after rm "nodechain-tools-$full.$arch.rpm"
 
-  # All at once: each check installs into a scratch root of its own.
+  # All at once: each check unpacks into a scratch root of its own.
   check_variant() { bash "$0" check "$work/${names[$1]}.d/source" "$work/${names[$1]}" "$version"; }
   check_variants check_variant
 
@@ -332,7 +332,7 @@ contents() {
     sed 's/ -> $//' | sort
 }
 # build_id_links PATH...: the link rpm adds under /usr/lib/.build-id for
-# each ELF file (its build ID read from the installed file), and their
+# each ELF file (its build ID read from the unpacked file), and their
 # directories.
 build_id_links() {
   local path id
@@ -423,7 +423,7 @@ expect "nodechain.pc prefix is /usr (found: ${pc_prefix:-none})" equal "$pc_pref
 cmake_paths=$(cat "$root$libdir"/cmake/nodechain/nodechainTargets*.cmake 2>/dev/null |
   grep -o '"${_IMPORT_PREFIX}/[^"]*"' | sed 's|^"${_IMPORT_PREFIX}||; s|"$||' | sort -u) || cmake_paths=
 absent=$(while read -r path; do [[ -e $root/usr$path ]] || echo "/usr$path"; done <<<"$cmake_paths")
-expect "the CMake package names files that are installed${absent:+; not: $absent}" \
+expect "the CMake package names files that the packages hold${absent:+; not: $absent}" \
   test -n "$cmake_paths" -a -z "$absent"
 libraries=$(grep '/libnodechain\.' <<<"$cmake_paths" | paste -sd ' ') || libraries=
 expect "the CMake package names the libraries in $libdir (found: ${libraries:-none})" \
@@ -462,8 +462,8 @@ runs() { # PROGRAM EXPECTED [NAME=VALUE...]
   env "${@:3}" "$root/usr/bin/$1" 2>"$work/$1.err" | cmp -s - "$2"
 }
 report=$source/people/tests/report.txt
-expect "installed person_db prints the report" runs person_db "$report"
-expect "installed person_db_shared prints the report, with the installed library" \
+expect "unpacked person_db prints the report" runs person_db "$report"
+expect "unpacked person_db_shared prints the report, with the unpacked library" \
   runs person_db_shared "$report" LD_LIBRARY_PATH="$root$libdir"
 loaded=$(LD_TRACE_LOADED_OBJECTS=1 LD_LIBRARY_PATH=$root$libdir "$root/usr/bin/person_db_shared" 2>&1 |
   sed -n 's/^[[:space:]]*libnodechain\.so\.1 => \([^ ]*\) .*/\1/p') || loaded=
@@ -471,6 +471,6 @@ expect "  which loads $root$libdir/libnodechain.so.1 (found: ${loaded:-none})" \
   equal "$loaded" "$root$libdir/libnodechain.so.1"
 byte_order=$("$READELF" -h "$root/usr/bin/endian_probe" 2>/dev/null | sed -n 's/^ *Data: *.*, \([a-z]*\) endian$/\1/p') ||
   byte_order=
-expect "installed endian_probe prints the byte order its ELF header gives (${byte_order:-unknown})" \
+expect "unpacked endian_probe prints the byte order its ELF header gives (${byte_order:-unknown})" \
   runs endian_probe "$source/probe/tests/${byte_order:-unknown}_endian.txt"
 exit "$failed"
