@@ -380,9 +380,9 @@ expect "unpacked person_db_shared prints the report, with the unpacked library" 
 
 # lintian's verdict, its exit status: 0 when it gives no error, warning or
 # info hint but those the packages override, 2 when it does (--fail-on; it
-# counts the hints it shows, hence -I), 1 when it cannot run. An override
-# that matches nothing is itself an info hint, unused-override. The hints
-# it gives are named, not judged.
+# counts the hints it shows, hence --display-info), 1 when it cannot run. An
+# override that matches nothing is itself an info hint, unused-override. The
+# hints it gives are named, not judged.
 if [[ $mode == check-but-lintian ]]; then
   echo "skipped: lintian (mode check-but-lintian)"
   exit "$failed"
