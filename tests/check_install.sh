@@ -119,16 +119,11 @@ if ! command -v pkg-config >/dev/null; then
   optional pkg-config pkgconf
 fi
 
-# build_with_pkg_config PCDIR OUTPUT [PKG_CONFIG_OPTION...]: compiles the
-# consumer with the flags of the .pc file in PCDIR (pkg-config escapes spaces
-# in paths with a backslash); with --static, links it wholly static.
+# build_with_pkg_config PCDIR LINKAGE OUTPUT [PKG_CONFIG_OPTION...]: compiles
+# the consumer with the flags of the .pc file in PCDIR; static, wholly
+# static.
 build_with_pkg_config() {
-  local pcdir=$1 output=$2 flags link=()
-  shift 2
-  [[ " $* " != *" --static "* ]] || link=(-static)
-  flags=$(PKG_CONFIG_PATH=$pcdir pkg-config "$@" --cflags --libs nodechain) || return 1
-  eval "flags=($flags)"
-  "$cc" "${consumer_flags[@]}" "${link[@]}" "$consumers/consumer.c" "${flags[@]}" -o "$output"
+  PKG_CONFIG_PATH=$1 pkg_config_consumer "$2" "$consumers/consumer.c" "$3" "${@:4}" -- "$cc" "${consumer_flags[@]}"
 }
 pc_variable() { # PCDIR VARIABLE [PKG_CONFIG_OPTION...]: the value, unescaped
   local value
@@ -158,13 +153,13 @@ if [[ $libdir == "$prefix/lib" ]]; then
     equal "$(realpath -m "$(pc_variable "$pcdir" prefix --define-prefix)")" "$(realpath "$prefix")"
 fi
 expect "C consumer builds with pkg-config ${moved[*]}" logged "$work/cc.log" \
-  build_with_pkg_config "$pcdir" "$work/with-pkg-config" "${moved[@]}"
+  build_with_pkg_config "$pcdir" shared "$work/with-pkg-config" "${moved[@]}"
 expect "C consumer (pkg-config) runs" prints_consumer_lines "$libdir" "$work/with-pkg-config"
 if ((${#consumer_flags[@]})); then
   echo "skipped case: a wholly static consumer (the sanitizers' runtimes do not link statically)"
 else
   expect "C consumer builds wholly static with pkg-config --static" logged "$work/cc-static.log" \
-    build_with_pkg_config "$pcdir" "$work/with-pkg-config-static" "${moved[@]}" --static
+    build_with_pkg_config "$pcdir" static "$work/with-pkg-config-static" "${moved[@]}"
   expect "C consumer (static) runs, and needs no libnodechain" static_consumer_runs "$work/with-pkg-config-static"
 fi
 
@@ -196,6 +191,6 @@ expect "nodechain.pc libdir is $absolute/lib64 (found $(pc_variable "$pcdir" lib
 expect "nodechain.pc includedir is $absolute/usr/include (found $(pc_variable "$pcdir" includedir))" \
   equal "$(pc_variable "$pcdir" includedir)" "$absolute/usr/include"
 expect "C consumer builds with that pkg-config file" logged "$work/cc-absolute.log" \
-  build_with_pkg_config "$pcdir" "$work/with-absolute"
+  build_with_pkg_config "$pcdir" shared "$work/with-absolute"
 expect "C consumer (absolute directories) runs" prints_consumer_lines "$absolute/lib64" "$work/with-absolute"
 exit $failed

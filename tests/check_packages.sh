@@ -10,14 +10,16 @@
 # their other fields; the control files of libnodechain1 (shlibs, symbols,
 # the ldconfig trigger) and of the others; the debug symbols packages
 # against the files they are for; the copyright file and the compressed
-# files; what lintian says (no error, no warning that the packages' lintian
-# overrides, from debian/*.lintian-overrides, do not cover; each override
-# given a reason and used); and the programs run from the unpacked packages.
+# files; lintian's verdict (no error, warning or info hint that the
+# packages' lintian overrides, from debian/*.lintian-overrides, do not
+# cover, and so no override left unused; each override given a reason); and
+# the programs run from the unpacked packages.
 #
 # usage: check_packages.sh build SOURCE_DIR PACKAGE_DIR VERSION
 #          runs `dpkg-buildpackage -b -us -uc` in a copy of SOURCE_DIR under
-#          a temporary directory, moves the packages it leaves beside the
-#          copy to PACKAGE_DIR, then checks them there
+#          a temporary directory (writable, from a read-only tree too),
+#          moves the packages it leaves beside the copy to PACKAGE_DIR, then
+#          checks them there
 #        check_packages.sh check SOURCE_DIR PACKAGE_DIR VERSION
 #          checks the packages in PACKAGE_DIR
 #        check_packages.sh can-fail SOURCE_DIR PACKAGE_DIR VERSION
@@ -63,8 +65,10 @@ can_fail() {
   arch=$(dpkg --print-architecture)
   local names=() patterns=()
   # variant NAME PATTERN PACKAGE COMMAND...: a copy of the packages in which
-  # PACKAGE is unpacked, changed by COMMAND in its tree, and packed again; the
+  # PACKAGE is unpacked, changed by COMMAND in its tree, and packed again
+  # with its md5sums made anew, so that it is wrong in that one way; the
   # check must fail on it with a FAIL line that matches PATTERN.
+  md5sums() { find . -path ./DEBIAN -prune -o -type f -printf '%P\0' | sort -z | xargs -0 -r md5sum >DEBIAN/md5sums; }
   variant() {
     local name=$1 pattern=$2 package=$3 deb tree=$work/$1.tree
     shift 3
@@ -72,7 +76,7 @@ can_fail() {
     mkdir "$work/$name"
     cp "$dir"/*.deb "$work/$name/"
     deb=$work/$name/${package}_${version}_$arch.deb
-    if ! { dpkg-deb --raw-extract "$deb" "$tree" && (cd "$tree" && "$@") &&
+    if ! { dpkg-deb --raw-extract "$deb" "$tree" && (cd "$tree" && "$@" && md5sums) &&
       dpkg-deb --root-owner-group --build "$tree" "$deb" >/dev/null; }; then
       echo "FAIL cannot make the variant $name"
       exit 1
@@ -105,15 +109,18 @@ can_fail() {
   variant timestamped_gzip "^FAIL /$page is compressed with gzip -9n" libnodechain-dev regzip "$page"
   variant other_copyright '^FAIL nodechain-tools: its copyright file is debian/copyright' nodechain-tools \
     bash -c 'echo "Copyright and licence: none stated." >usr/share/doc/nodechain-tools/copyright'
-  variant no_ldconfig_trigger '^FAIL lintian: no errors' libnodechain1 rm DEBIAN/triggers
-  variant warning_not_overridden '^FAIL lintian: no warning that is not overridden' nodechain-tools \
+  # hint TAG: lintian's verdict fails, and names the hint TAG among those
+  # it gives.
+  hint() { echo "^FAIL lintian --fail-on error,warning,info: .*hints: (.* )?$1( |\$)"; }
+  variant no_ldconfig_trigger "$(hint lacks-ldconfig-trigger)" libnodechain1 rm DEBIAN/triggers
+  variant warning_not_overridden "$(hint description-synopsis-starts-with-article)" nodechain-tools \
     sed -i 's/^Description: /Description: The /' DEBIAN/control
   # nodechain-tools' override stays for good (person_db_shared's lazy
   # binding); the others' go with the changelog's second entry.
-  variant overrides_missing '^FAIL nodechain-tools holds exactly' nodechain-tools rm "$overrides/nodechain-tools"
+  variant overrides_missing "$(hint hardening-no-bindnow)" nodechain-tools rm "$overrides/nodechain-tools"
   variant override_without_reason '^FAIL nodechain-tools: each lintian override follows a comment' nodechain-tools \
     sed -i '/^# /d' "$overrides/nodechain-tools"
-  variant override_unused '^FAIL lintian: every override is used' libnodechain-dev \
+  variant override_unused "$(hint unused-override)" libnodechain-dev \
     bash -c "printf '%s\n' '# A tag that no file here raises.' 'binary-without-manpage' >>$overrides/libnodechain-dev"
   variant debug_file_of_another_build '^FAIL libnodechain1-dbgsym holds exactly' libnodechain1-dbgsym \
     bash -c 'mv usr/lib/debug/.build-id/*/*.debug usr/lib/debug/.build-id/00.debug'
@@ -155,7 +162,8 @@ case $mode in
       # The source tree as it is, less its build trees and version control.
       copy=$work/nodechain
       mkdir "$copy"
-      tar -C "$source" --exclude=./build --exclude-vcs -c . | tar -x -C "$copy" ||
+      # Writable, from a read-only tree too: the build writes in debian/.
+      tar -C "$source" --exclude=./build --exclude-vcs --mode=u+w -c . | tar -x -C "$copy" ||
         { echo "FAIL cannot copy $source to $copy"; exit 1; }
       if ! unmet=$(cd "$copy" && dpkg-checkbuilddeps 2>&1); then
         unmet=$(sed -n 's/.*Unmet build dependencies: //p' <<<"$unmet")
@@ -165,19 +173,10 @@ case $mode in
         fi
         skip "build dependencies not installed: ${unmet:-see dpkg-checkbuilddeps}"
       fi
-      # The packages of a plain dpkg-buildpackage: the caller's build options,
-      # profiles and flags (dpkg's DEB_* variables, debhelper's DH_*), compilers
-      # and compiler flags (debhelper keeps those it finds set) and make
-      # settings stay out.
-      unset_caller=()
-      for variable in $(compgen -e); do
-        case $variable in
-          DEB_* | DH_* | CC | CXX | CFLAGS | CXXFLAGS | CPPFLAGS | LDFLAGS | MAKEFLAGS | MFLAGS | MAKELEVEL)
-            unset_caller+=(-u "$variable") ;;
-        esac
-      done
+      # The packages of a plain dpkg-buildpackage, none of the caller's
+      # build settings.
       build_packages() {
-        (cd "$copy" && env "${unset_caller[@]}" dpkg-buildpackage -b -us -uc)
+        (cd "$copy" && without_build_settings dpkg-buildpackage -b -us -uc)
       }
       expect "dpkg-buildpackage -b -us -uc in a copy of the source tree" logged "$work/build.log" build_packages
       ((failed == 0)) || exit 1
@@ -271,33 +270,17 @@ debug_files() {
   directories usr/share/doc
 }
 cat >"$work/libnodechain1.wanted" <<EOF
-lrwxrwxrwx root/root /$libdir/libnodechain.so.1 -> libnodechain.so.$upstream
--rw-r--r-- root/root /$libdir/libnodechain.so.$upstream
+$(package_files library "/$libdir" "$upstream" -rw-r--r--)
 $(docs libnodechain1)
 $(directories "$libdir")
 EOF
 cat >"$work/libnodechain-dev.wanted" <<EOF
--rw-r--r-- root/root /usr/include/nodechain/dll.h
--rw-r--r-- root/root /$libdir/libnodechain.a
-lrwxrwxrwx root/root /$libdir/libnodechain.so -> libnodechain.so.1
--rw-r--r-- root/root /$libdir/cmake/nodechain/nodechainConfig.cmake
--rw-r--r-- root/root /$libdir/cmake/nodechain/nodechainConfigVersion.cmake
--rw-r--r-- root/root /$libdir/cmake/nodechain/nodechainTargets-release.cmake
--rw-r--r-- root/root /$libdir/cmake/nodechain/nodechainTargets.cmake
--rw-r--r-- root/root /$libdir/pkgconfig/nodechain.pc
--rw-r--r-- root/root /usr/share/man/man3/add_data_to_dll.3.gz
--rw-r--r-- root/root /usr/share/man/man3/get_new_dll.3.gz
--rw-r--r-- root/root /usr/share/man/man3/nodechain.3.gz
+$(package_files development "/$libdir")
 $(docs libnodechain-dev)
 $(directories usr/include/nodechain "$libdir/cmake/nodechain" "$libdir/pkgconfig" usr/share/man/man3)
 EOF
 cat >"$work/nodechain-tools.wanted" <<EOF
--rwxr-xr-x root/root /usr/bin/endian_probe
--rwxr-xr-x root/root /usr/bin/person_db
--rwxr-xr-x root/root /usr/bin/person_db_shared
--rw-r--r-- root/root /usr/share/man/man1/endian_probe.1.gz
--rw-r--r-- root/root /usr/share/man/man1/person_db.1.gz
-lrwxrwxrwx root/root /usr/share/man/man1/person_db_shared.1.gz -> person_db.1.gz
+$(package_files tools)
 $(docs nodechain-tools)
 $(directories usr/bin usr/share/man/man1)
 EOF
@@ -385,21 +368,13 @@ for package in "${packages[@]}"; do
     cmp -s "$work/root/usr/share/doc/$package/copyright" "$source/debian/copyright"
 done
 
-# gzip -9n: no file name, no time stamp, best compression (the header's
-# flags, modification time and extra flags bytes), as lintian asks.
-while IFS= read -r -d '' gz; do
-  header=$(od -An -tx1 -j3 -N6 "$gz" | tr -d ' \n')
-  expect "${gz#"$work/root"} is compressed with gzip -9n (header $header)" equal "$header" 000000000002
-done < <(find "$work/root" -name '*.gz' -type f -print0)
+compressed_with_gzip_9n "$work/root" ""
 
-# The lintian overrides each follow a comment that gives the reason.
+# The lintian overrides each follow a comment of their own.
 for package in "${packages[@]}"; do
   overrides=$work/root/usr/share/lintian/overrides/$package
   [[ -f $overrides ]] || continue # the contents check above fails on that
-  bare=$(awk '/^#/ { reason = !/SPDX-/ && /^#[[:space:]]*[^[:space:]]/; next } /^[[:space:]]*$/ { reason = 0; next }
-    { if (!reason) print; reason = 0 }' "$overrides" | paste -sd ' ')
-  expect "$package: each lintian override follows a comment that gives its reason${bare:+; not: $bare}" \
-    equal "$bare" ""
+  reasons_given "$package: each lintian override" "$overrides" each
 done
 
 # The programs run from the unpacked packages.
@@ -408,22 +383,24 @@ runs() { LD_LIBRARY_PATH=$work/root/$libdir "$work/root/usr/bin/$1" | cmp -s - "
 expect "unpacked person_db prints the report" runs person_db
 expect "unpacked person_db_shared prints the report, with the unpacked library" runs person_db_shared
 
-# lintian: no errors, no warnings (those the packages override it does not
-# report), and no override left unused (an info tag, hence -I).
+# lintian's verdict, its exit status: 0 when it gives no error, warning or
+# info hint but those the packages override, 2 when it does (--fail-on; it
+# counts the hints it shows, hence --display-info), 1 when it cannot run. An
+# override that matches nothing is itself an info hint, unused-override. The
+# hints it gives are named, not judged.
 if [[ $mode == check-but-lintian ]]; then
   echo "skipped: lintian (mode check-but-lintian)"
   exit "$failed"
 fi
 mapfile -t debs < <(for package in "${packages[@]}" "${debug_packages[@]}"; do deb "$package"; done)
-# Status 1 means lintian found errors, counted below; 2 that it could not run.
+# lintian leaves the files of its ELF index in TMPDIR: here, in the scratch
+# directory, they go with it.
 status=0
-lintian -I --tag-display-limit 0 "${debs[@]}" >"$work/lintian" 2>"$work/lintian.err" || status=$?
-expect "lintian ran (status $status)" test "$status" -le 1
+TMPDIR=$work lintian --display-info --fail-on error,warning,info --tag-display-limit 0 "${debs[@]}" >"$work/lintian" \
+  2>"$work/lintian.err" || status=$?
 sed 's/^/    | /' "$work/lintian" "$work/lintian.err"
-errors=$(grep -c '^E: ' "$work/lintian") || true
-expect "lintian: no errors (found $errors)" equal "$errors" 0
-warnings=$(sed -n 's/^W: [^:]*: \([^ ]*\).*/\1/p' "$work/lintian" | sort -u | paste -sd ' ')
-expect "lintian: no warning that is not overridden${warnings:+ (found: $warnings)}" equal "$warnings" ""
-unused=$(sed -n 's/^I: \([^:]*\): unused-override \([^ ]*\).*/\1: \2/p' "$work/lintian" | paste -sd ' ')
-expect "lintian: every override is used${unused:+ (unused: $unused)}" equal "$unused" ""
+expect "lintian ran (status $status: 0, or 2 for hints)" test "$status" -eq 0 -o "$status" -eq 2
+hints=$(sed -n 's/^[EWI]: [^ ]*: \([^ ]*\).*/\1/p' "$work/lintian" | sort -u | paste -sd ' ')
+expect "lintian --fail-on error,warning,info: no hint but those the packages override (status $status)${hints:+; hints: $hints}" \
+  equal "$status" 0
 exit "$failed"

@@ -42,16 +42,17 @@ expect "bin/person_db.exe prints the report" prints "$work/report.expected" "$pr
 expect "bin/person_db_shared.exe prints the report, with the DLL beside it" \
   prints "$work/report.expected" "$prefix/bin/person_db_shared.exe"
 
-# pkg-config reads only the installed tree's .pc file, none of the host's.
-pkg_flags() { PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig pkg-config --define-prefix "$@" --cflags --libs nodechain; }
-read -ra shared_flags <<<"$(pkg_flags)"
-read -ra static_flags <<<"$(pkg_flags --static)"
-expect "consumer with pkg-config's flags builds" logged "$work/shared.log" \
-  "$cc" "$source/tests/consumers/consumer.c" "${shared_flags[@]}" -o "$work/shared.exe"
+# pkg_consumer LINKAGE OUTPUT: the consumer built with the flags of the
+# installed tree's .pc file, none of the host's; static, wholly static.
+pkg_consumer() {
+  PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig pkg_config_consumer "$1" "$source/tests/consumers/consumer.c" "$2" \
+    --define-prefix -- "$cc"
+}
+expect "consumer with pkg-config's flags builds" logged "$work/shared.log" pkg_consumer shared "$work/shared.exe"
 expect "it imports $dll (imports: $(dlls "$work/shared.exe"))" matches "(^| )$dll( |$)" "$(dlls "$work/shared.exe")"
 expect "it runs with bin/ on its search path" prints "$work/consumer.expected" "$work/shared.exe" "$prefix/bin"
 expect "consumer with pkg-config --static's flags and -static builds" logged "$work/static.log" \
-  "$cc" "$source/tests/consumers/consumer.c" "${static_flags[@]}" -static -o "$work/static.exe"
+  pkg_consumer static "$work/static.exe"
 expect "it imports no nodechain DLL (imports: $(dlls "$work/static.exe"))" \
   lacks 'nodechain' "$(dlls "$work/static.exe")"
 expect "it runs without any DLL of nodechain" prints "$work/consumer.expected" "$work/static.exe"

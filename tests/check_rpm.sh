@@ -7,17 +7,18 @@
 # files of each, exactly, in the RPM library directory (%{_libdir}, not
 # Debian's multiarch one), with no file in two packages; what each requires
 # and provides; the licence file, the compressed manual pages, the .pc file
-# and the CMake package; what rpmlint says (no error but no-signature, no
-# warning: packaging/nodechain.rpmlintrc filters what is right for these
-# packages, each filter after its reason, none unused); and the programs,
-# installed with `rpm --root` into a scratch root and run from there.
+# and the CMake package; rpmlint's verdict (nothing reported, errors and
+# warnings alike, but what packaging/nodechain.rpmlintrc filters as right
+# for these packages, each filter after its reason, none unused); and the
+# programs, unpacked from the packages into a scratch root and run from
+# there.
 #
 # usage: check_rpm.sh build SOURCE_DIR RPM_DIR VERSION
 #          makes the release tarball of SOURCE_DIR (in a git checkout as the
 #          dist preset makes it, of HEAD; else a copy of the files less
 #          build/ and .git),
-#          runs `rpmbuild -ta` on it in a temporary _topdir,
-#          moves the packages to RPM_DIR, then checks them there
+#          runs `rpmbuild -ta` on it in a temporary _topdir, with umask
+#          022, moves the packages to RPM_DIR, then checks them there
 #        check_rpm.sh check SOURCE_DIR RPM_DIR VERSION
 #          checks the packages in RPM_DIR
 #        check_rpm.sh can-fail SOURCE_DIR RPM_DIR VERSION
@@ -43,6 +44,8 @@ recipe=nodechain.spec
 READELF=readelf
 optional rpm rpm
 optional rpmlint rpmlint
+# rpmlint needs both, to read the packages; so does unpack.
+require rpm2cpio cpio
 optional "$READELF" binutils
 [[ $mode == check ]] || optional rpmbuild rpm
 make_work_dir
@@ -67,18 +70,30 @@ debug_packages=()
 [[ $(rpm --eval '%{?_enable_debug_packages}') != 1 ]] || debug_packages=(nodechain-debuginfo)
 rpm_of() { echo "$dir/$1-$full.$arch.rpm"; }
 srpm=$dir/nodechain-$full.src.rpm
+# unpack ROOT RPM...: the files of the packages, in ROOT as rpm would install
+# them, without rpm --root, which rpm 4.20 and later can only do where the
+# caller may chroot.
+unpack() {
+  local root=$1 package
+  shift
+  mkdir -p "$root"
+  for package in "$@"; do
+    rpm2cpio "$package" | (cd "$root" && cpio --extract --make-directories --preserve-modification-time --quiet) ||
+      return 1
+  done
+}
 
 # can_fail: the check on wrong packages and sources.
 can_fail() {
   # The packages are remade, each variant with one fault, from the files of
-  # those in $dir (installed into a tree) and the recipe itself, less
+  # those in $dir (unpacked into a tree) and the recipe itself, less
   # its %prep, %build and %check and with an %install that copies the tree:
   # a remade set with no fault must pass as the original does.
   local base=$work/base
   mkdir "$base"
-  if ! logged "$work/base.log" rpm --root "$base/root" --nodeps -i "$(rpm_of nodechain)" "$(rpm_of nodechain-devel)" \
+  if ! logged "$work/base.log" unpack "$base/root" "$(rpm_of nodechain)" "$(rpm_of nodechain-devel)" \
     "$(rpm_of nodechain-tools)"; then
-    echo "FAIL cannot install the packages of $dir to remake them"
+    echo "FAIL cannot unpack the packages of $dir to remake them"
     exit 1
   fi
   # rpm makes the build ID links of the files it packages (rpm 4.18) or of
@@ -106,15 +121,15 @@ cp %{repack_tree}/usr/share/licenses/nodechain/LICENSE .' '
       next
     }
     !skip && !/^(Source[0-9]*|BuildRequires):/ { print }' "$source/packaging/$recipe" >"$base/$recipe"
+  # Writable, from a read-only tree too: the variants change them.
   mkdir "$base/source"
-  (cd "$source" && cp --parents "packaging/$recipe" packaging/nodechain.rpmlintrc packaging/nodechain-rpmlint.toml \
-    LICENSE people/tests/report.txt \
-    probe/tests/little_endian.txt probe/tests/big_endian.txt "$base/source/")
+  tar -C "$source" --mode=u+w -c "packaging/$recipe" packaging/nodechain.rpmlintrc packaging/nodechain-rpmlint.toml \
+    LICENSE people/tests/report.txt probe/tests/little_endian.txt probe/tests/big_endian.txt | tar -x -C "$base/source"
 
   local names=() patterns=()
   # variant NAME PATTERN WHERE COMMAND...: remade packages, and a copy of the
   # source files, with COMMAND run in the variant's directory: WHERE is
-  # before (on the recipe, root/ the installed files and source/, before
+  # before (on the recipe, root/ the unpacked files and source/, before
   # the packages are made) or after (in the directory of the packages made).
   # The check must fail on it with a FAIL line that matches PATTERN.
   variant() {
@@ -169,18 +184,22 @@ cp %{repack_tree}/usr/share/licenses/nodechain/LICENSE .' '
   # shellcheck disable=SC2016 # ${prefix} is pkg-config's
   variant pc_in_multiarch_dir '^FAIL nodechain.pc libdir' before \
     sed -i 's|^libdir=.*|libdir=${prefix}/lib/x86_64-linux-gnu|' "root$libdir/pkgconfig/nodechain.pc"
-  variant program_not_running '^FAIL installed person_db_shared prints the report' before \
+  variant program_not_running '^FAIL unpacked person_db_shared prints the report' before \
     cp root/usr/bin/endian_probe root/usr/bin/person_db_shared
   variant program_with_debug_info '^FAIL the ELF files hold no debug information' before \
     objcopy --add-section .debug_info="$recipe" root/usr/bin/person_db
-  variant rpmlint_error '^FAIL rpmlint: no error but no-signature' before long_description_line
-  variant filter_unused '^FAIL rpmlint: no error but no-signature' before filter_unused
+  # reports TAG: rpmlint's verdict fails, and names TAG among what it reports.
+  reports() { echo "^FAIL rpmlint --strict with the project's filters: .*reports: (.* )?$1( |\$)"; }
+  variant rpmlint_error "$(reports description-line-too-long)" before long_description_line
+  variant filter_unused "$(reports unused-rpmlintrc-filter)" before filter_unused
+  # A warning, which --strict makes count.
+  variant warning_not_filtered "$(reports no-url-tag)" before sed -i '/: \[EW\]: no-url-tag\$/d' "$rpmlintrc"
   variant filter_without_reason '^FAIL nodechain.rpmlintrc: each filter follows a comment' before \
     sed -i '/^# Fedora does not use the Group tag/d' "$rpmlintrc"
   variant another_version '^FAIL the packages are' before set_tag Version 1.0.1
   variant package_missing '^FAIL the packages are' after rm "nodechain-tools-$full.$arch.rpm"
 
-  # All at once: each check installs into a scratch root of its own.
+  # All at once: each check unpacks into a scratch root of its own.
   check_variant() { bash "$0" check "$work/${names[$1]}.d/source" "$work/${names[$1]}" "$version"; }
   check_variants check_variant
 
@@ -189,7 +208,7 @@ cp %{repack_tree}/usr/share/licenses/nodechain/LICENSE .' '
   # and stops.
   local copy=$work/another-version-tree status verdict
   mkdir "$copy"
-  tar -C "$source" --exclude=./build --exclude=./.git -c . | tar -x -C "$copy"
+  tar -C "$source" --exclude=./build --exclude=./.git --mode=u+w -c . | tar -x -C "$copy"
   sed -i -E 's/^(Version:[[:space:]]+).*/\11.0.1/' "$copy/packaging/$recipe"
   status=0
   bash "$0" build "$copy" "$work/not-built" "$version" >"$work/build.out" 2>&1 || status=$?
@@ -209,6 +228,10 @@ git_checkout() {
 
 case $mode in
   build)
+    # The files that the build makes, the source package's among them, are
+    # as a plain rpmbuild makes them, whatever the caller's umask (0002
+    # gives rpmlint's strange-permission 664), as dpkg-buildpackage does.
+    umask 022
     tarball=$work/nodechain-$upstream.tar.gz
     top=nodechain-$upstream
     if git_checkout; then
@@ -227,28 +250,18 @@ case $mode in
       how="the files of $source, less build/ and .git (not a git checkout)"
       make_tarball() {
         mkdir "$work/$top" &&
-          tar -C "$source" --exclude=./build --exclude=./.git -c . | tar -x -C "$work/$top" &&
+          tar -C "$source" --exclude=./build --exclude=./.git --mode=u+w,go-w -c . | tar -x -C "$work/$top" &&
           tar -C "$work" -c "$top" | gzip -n >"$tarball"
       }
     fi
     expect "the release tarball $(basename "$tarball"), from $how" logged "$work/tarball.log" make_tarball
     ((failed == 0)) || exit 1
-    # The packages of a plain rpmbuild: the caller's compilers, flags (the
-    # recipe's %{set_build_flags} keeps those it finds set), make, CMake
-    # and CTest settings stay out.
-    unset_caller=()
-    for variable in $(compgen -e); do
-      case $variable in
-        CC | CXX | CFLAGS | CXXFLAGS | CPPFLAGS | LDFLAGS | FFLAGS | FCFLAGS | MAKEFLAGS | MFLAGS | MAKELEVEL | DESTDIR | \
-          CMAKE_* | CTEST_*)
-          unset_caller+=(-u "$variable") ;;
-      esac
-    done
-    # --nodeps: rpmbuild checks the BuildRequires against the rpm database,
+    # The packages of a plain rpmbuild, none of the caller's build
+    # settings. --nodeps: rpmbuild checks the BuildRequires against the rpm database,
     # which on Debian holds none of the packages dpkg installed; the build
     # then fails itself on anything missing.
     build_rpms() {
-      env "${unset_caller[@]}" rpmbuild -ta --nodeps --define "_topdir $work/rpmbuild" "$tarball"
+      without_build_settings rpmbuild -ta --nodeps --define "_topdir $work/rpmbuild" "$tarball"
     }
     # With NODECHAIN_REUSE_RPMS=1 (CI's second runs of the same suite), the
     # packages an earlier run built from this very tarball are checked
@@ -308,15 +321,14 @@ sources=$(rpm -qlp "$srpm" 2>/dev/null | sort | paste -sd ' ') || sources=unread
 expect "the source package holds nodechain-$upstream.tar.gz and $recipe (found: $sources)" \
   equal "$sources" "nodechain-$upstream.tar.gz $recipe"
 
-# Installed into a scratch root, without the dependencies: the files, their
-# build IDs and the programs are read from there.
+# Unpacked into a scratch root: the files, their build IDs and the programs
+# are read from there.
 root=$work/root
-install_rpms() { rpm --root "$root" --nodeps -i "$(rpm_of nodechain)" "$(rpm_of nodechain-devel)" "$(rpm_of nodechain-tools)"; }
-if ! logged "$work/install.log" install_rpms; then
-  echo "FAIL rpm --root <scratch> --nodeps -i the three packages; nothing more to check"
+if ! logged "$work/unpack.log" unpack "$root" "$(rpm_of nodechain)" "$(rpm_of nodechain-devel)" "$(rpm_of nodechain-tools)"; then
+  echo "FAIL rpm2cpio | cpio -i the three packages into a scratch root; nothing more to check"
   exit 1
 fi
-echo "ok   rpm --root <scratch> --nodeps -i the three packages"
+echo "ok   rpm2cpio | cpio -i the three packages into a scratch root"
 
 # Contents: mode, owner, path and link target of every entry.
 contents() {
@@ -324,7 +336,7 @@ contents() {
     sed 's/ -> $//' | sort
 }
 # build_id_links PATH...: the link rpm adds under /usr/lib/.build-id for
-# each ELF file (its build ID read from the installed file), and their
+# each ELF file (its build ID read from the unpacked file), and their
 # directories.
 build_id_links() {
   local path id
@@ -341,34 +353,18 @@ build_id_links() {
 }
 cat >"$work/nodechain.wanted" <<EOF
 $(build_id_links "$libdir/libnodechain.so.$upstream")
-lrwxrwxrwx root/root $libdir/libnodechain.so.1 -> libnodechain.so.$upstream
--rwxr-xr-x root/root $libdir/libnodechain.so.$upstream
+$(package_files library "$libdir" "$upstream" -rwxr-xr-x)
 drwxr-xr-x root/root /usr/share/licenses/nodechain
 -rw-r--r-- root/root /usr/share/licenses/nodechain/LICENSE
 EOF
 cat >"$work/nodechain-devel.wanted" <<EOF
 drwxr-xr-x root/root /usr/include/nodechain
--rw-r--r-- root/root /usr/include/nodechain/dll.h
--rw-r--r-- root/root $libdir/libnodechain.a
-lrwxrwxrwx root/root $libdir/libnodechain.so -> libnodechain.so.1
 drwxr-xr-x root/root $libdir/cmake/nodechain
--rw-r--r-- root/root $libdir/cmake/nodechain/nodechainConfig.cmake
--rw-r--r-- root/root $libdir/cmake/nodechain/nodechainConfigVersion.cmake
--rw-r--r-- root/root $libdir/cmake/nodechain/nodechainTargets-release.cmake
--rw-r--r-- root/root $libdir/cmake/nodechain/nodechainTargets.cmake
--rw-r--r-- root/root $libdir/pkgconfig/nodechain.pc
--rw-r--r-- root/root /usr/share/man/man3/add_data_to_dll.3.gz
--rw-r--r-- root/root /usr/share/man/man3/get_new_dll.3.gz
--rw-r--r-- root/root /usr/share/man/man3/nodechain.3.gz
+$(package_files development "$libdir")
 EOF
 cat >"$work/nodechain-tools.wanted" <<EOF
 $(build_id_links /usr/bin/endian_probe /usr/bin/person_db /usr/bin/person_db_shared)
--rwxr-xr-x root/root /usr/bin/endian_probe
--rwxr-xr-x root/root /usr/bin/person_db
--rwxr-xr-x root/root /usr/bin/person_db_shared
--rw-r--r-- root/root /usr/share/man/man1/endian_probe.1.gz
--rw-r--r-- root/root /usr/share/man/man1/person_db.1.gz
-lrwxrwxrwx root/root /usr/share/man/man1/person_db_shared.1.gz -> person_db.1.gz
+$(package_files tools)
 EOF
 for package in "${packages[@]}"; do
   contents "$package" >"$work/$package.found" || { echo "FAIL cannot list the files of $package"; exit 1; }
@@ -415,12 +411,7 @@ flags=$(query "$(rpm_of nodechain)" '[%{FILENAMES} %{FILEFLAGS:fflags}\n]' | sed
 expect "/usr/share/licenses/nodechain/LICENSE is marked %license (flags: ${flags:-none})" equal "$flags" l
 expect "/usr/share/licenses/nodechain/LICENSE is the source tree's LICENSE" cmp -s "$root/usr/share/licenses/nodechain/LICENSE" "$source/LICENSE"
 
-# gzip -9n: no file name, no time stamp, best compression (the header's
-# flags, modification time and extra flags bytes), as brp-compress does.
-while IFS= read -r -d '' gz; do
-  header=$(od -An -tx1 -j3 -N6 "$gz" | tr -d ' \n')
-  expect "${gz#"$root"} is compressed with gzip -9n (header $header)" equal "$header" 000000000002
-done < <(find "$root/usr/share/man" -name '*.gz' -type f -print0)
+compressed_with_gzip_9n "$root" /usr/share/man
 
 # The package files name the library directory.
 pc=$root$libdir/pkgconfig/nodechain.pc
@@ -436,7 +427,7 @@ expect "nodechain.pc prefix is /usr (found: ${pc_prefix:-none})" equal "$pc_pref
 cmake_paths=$(cat "$root$libdir"/cmake/nodechain/nodechainTargets*.cmake 2>/dev/null |
   grep -o '"${_IMPORT_PREFIX}/[^"]*"' | sed 's|^"${_IMPORT_PREFIX}||; s|"$||' | sort -u) || cmake_paths=
 absent=$(while read -r path; do [[ -e $root/usr$path ]] || echo "/usr$path"; done <<<"$cmake_paths")
-expect "the CMake package names files that are installed${absent:+; not: $absent}" \
+expect "the CMake package names files that the packages hold${absent:+; not: $absent}" \
   test -n "$cmake_paths" -a -z "$absent"
 libraries=$(grep '/libnodechain\.' <<<"$cmake_paths" | paste -sd ' ') || libraries=
 expect "the CMake package names the libraries in $libdir (found: ${libraries:-none})" \
@@ -449,26 +440,25 @@ expect "the CMake package names the libraries in $libdir (found: ${libraries:-no
 rpmlintrc=$source/packaging/nodechain.rpmlintrc
 some_releases=$source/packaging/nodechain-rpmlint.toml
 for filters in "$rpmlintrc" "$some_releases"; do
-  bare=$(awk '/^ *#/ { reason = !/SPDX-/ && /^ *#[[:space:]]*[^[:space:]]/; next } /^[[:space:]]*$/ { reason = 0; next }
-    { if (!reason) print }' "$filters" | paste -sd ' ') || bare=unreadable
-  expect "$(basename "$filters"): each filter follows a comment that gives its reason${bare:+; not: $bare}" \
-    equal "$bare" ""
+  reasons_given "$(basename "$filters"): each filter" "$filters" group
 done
 
-# rpmlint on the recipe and the packages, with the project's filters.
+# rpmlint's verdict on the recipe and the packages, with the project's
+# configuration and filters: its exit status, with --strict, which makes
+# every message an error: 0 when it reports nothing that the filters do not
+# take, 64 or 65 when it does, 66 past its badness threshold, anything else
+# when it cannot run. A filter of the rpmlintrc that matches nothing is an
+# error of its own, unused-rpmlintrc-filter. What it reports is named, not
+# judged.
 status=0
-rpmlint -r "$rpmlintrc" -c "$some_releases" "$source/packaging/$recipe" "$srpm" "$(rpm_of nodechain)" \
+rpmlint --strict -r "$rpmlintrc" -c "$some_releases" "$source/packaging/$recipe" "$srpm" "$(rpm_of nodechain)" \
   "$(rpm_of nodechain-devel)" "$(rpm_of nodechain-tools)" >"$work/rpmlint" 2>&1 || status=$?
 sed 's/^/    | /' "$work/rpmlint"
-summary=$(grep -E '^ *[0-9]+ packages and [0-9]+ specfiles checked' "$work/rpmlint" | sed 's/^ *//') || summary=
-expect "rpmlint ran with nodechain.rpmlintrc (status $status): ${summary:-no summary line}" \
-  test -n "$summary" -a -n "$(grep -E '^rpmlintrc: .*/nodechain\.rpmlintrc' "$work/rpmlint" || true)"
-errors=$(sed -nE 's/^[^ ]+: E: ([^ ]+).*/\1/p' "$work/rpmlint" | grep -vx no-signature | sort -u | paste -sd ' ') ||
-  true
-expect "rpmlint: no error but no-signature${errors:+ (found: $errors)}" equal "$errors" ""
-warnings=$(sed -nE 's/^[^ ]+: W: ([^ ]+).*/\1/p' "$work/rpmlint" | sort -u | paste -sd ' ') || true
-expect "rpmlint: no warning that nodechain.rpmlintrc does not filter${warnings:+ (found: $warnings)}" \
-  equal "$warnings" ""
+expect "rpmlint ran (status $status: 0, or 64 to 66 for what it reports)" \
+  test "$status" -eq 0 -o "(" "$status" -ge 64 -a "$status" -le 66 ")"
+reported=$(sed -nE 's/^[^ ]+ ?[EWI]: ([^ ]+).*/\1/p' "$work/rpmlint" | sort -u | paste -sd ' ') || reported=
+expect "rpmlint --strict with the project's filters: nothing reported (status $status)${reported:+; reports: $reported}" \
+  equal "$status" 0
 
 # The programs, run from the scratch root; person_db_shared with the root's
 # library directory, from which the loader takes libnodechain.so.1.
@@ -476,8 +466,8 @@ runs() { # PROGRAM EXPECTED [NAME=VALUE...]
   env "${@:3}" "$root/usr/bin/$1" 2>"$work/$1.err" | cmp -s - "$2"
 }
 report=$source/people/tests/report.txt
-expect "installed person_db prints the report" runs person_db "$report"
-expect "installed person_db_shared prints the report, with the installed library" \
+expect "unpacked person_db prints the report" runs person_db "$report"
+expect "unpacked person_db_shared prints the report, with the unpacked library" \
   runs person_db_shared "$report" LD_LIBRARY_PATH="$root$libdir"
 loaded=$(LD_TRACE_LOADED_OBJECTS=1 LD_LIBRARY_PATH=$root$libdir "$root/usr/bin/person_db_shared" 2>&1 |
   sed -n 's/^[[:space:]]*libnodechain\.so\.1 => \([^ ]*\) .*/\1/p') || loaded=
@@ -485,6 +475,6 @@ expect "  which loads $root$libdir/libnodechain.so.1 (found: ${loaded:-none})" \
   equal "$loaded" "$root$libdir/libnodechain.so.1"
 byte_order=$("$READELF" -h "$root/usr/bin/endian_probe" 2>/dev/null | sed -n 's/^ *Data: *.*, \([a-z]*\) endian$/\1/p') ||
   byte_order=
-expect "installed endian_probe prints the byte order its ELF header gives (${byte_order:-unknown})" \
+expect "unpacked endian_probe prints the byte order its ELF header gives (${byte_order:-unknown})" \
   runs endian_probe "$source/probe/tests/${byte_order:-unknown}_endian.txt"
 exit "$failed"

@@ -334,3 +334,103 @@ preloading() {
   echo "LD_PRELOAD=$(basename "$1")"
   echo "LD_LIBRARY_PATH=$(dirname "$1")${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 }
+
+# ---- The packages, Debian's and RPM's: what their checks share ----
+
+# package_files ROLE LIBDIR VERSION LIBRARY_MODE: the files and links of
+# the package of ROLE (library, development or tools) that both packagings
+# make, as "mode owner/group path[ -> target]" lines; LIBDIR is the
+# packaging's library directory (/usr/lib/<multiarch>, /usr/lib64), VERSION
+# the upstream version, and LIBRARY_MODE the mode the packaging gives the
+# shared library. The directories, the
+# documentation and what else one packaging adds are its check's to list.
+package_files() {
+  local libdir=${2:-} version=${3:-}
+  case $1 in
+    library)
+      echo "lrwxrwxrwx root/root $libdir/libnodechain.so.1 -> libnodechain.so.$version"
+      echo "${4:-} root/root $libdir/libnodechain.so.$version"
+      ;;
+    development)
+      printf -- '-rw-r--r-- root/root %s\n' /usr/include/nodechain/dll.h "$libdir/libnodechain.a" \
+        "$libdir"/cmake/nodechain/nodechain{Config,ConfigVersion,Targets-release,Targets}.cmake \
+        "$libdir/pkgconfig/nodechain.pc" /usr/share/man/man3/{add_data_to_dll,get_new_dll,nodechain}.3.gz
+      echo "lrwxrwxrwx root/root $libdir/libnodechain.so -> libnodechain.so.1"
+      ;;
+    tools)
+      printf -- '-rwxr-xr-x root/root /usr/bin/%s\n' endian_probe person_db person_db_shared
+      printf -- '-rw-r--r-- root/root /usr/share/man/man1/%s.1.gz\n' endian_probe person_db
+      echo "lrwxrwxrwx root/root /usr/share/man/man1/person_db_shared.1.gz -> person_db.1.gz"
+      ;;
+    *) echo "(no role $1)" ;;
+  esac
+}
+
+# compressed_with_gzip_9n ROOT DIR: each .gz file below ROOT/DIR was made
+# with gzip -9n: no file name, no time stamp, best compression (the
+# header's flags, modification time and extra flags bytes), as lintian
+# asks and rpm's brp-compress does. The labels name the files below ROOT.
+compressed_with_gzip_9n() {
+  local gz header
+  while IFS= read -r -d '' gz; do
+    header=$(od -An -tx1 -j3 -N6 "$gz" | tr -d ' \n')
+    expect "${gz#"$1"} is compressed with gzip -9n (header $header)" equal "$header" 000000000002
+  done < <(find "$1$2" -name '*.gz' -type f -print0)
+}
+
+# reasons_given LABEL FILE each|group: each entry of FILE (a lintian
+# override, an rpmlint filter) follows a comment that gives its reason:
+# the line just before it (each), or one before it with no blank line
+# between (group: one comment may head several). The SPDX lines are no
+# reason.
+reasons_given() {
+  local bare
+  bare=$(awk -v each="$([[ $3 == each ]] && echo 1)" '
+    /^[[:space:]]*#/ { reason = !/SPDX-/ && /^[[:space:]]*#[[:space:]]*[^[:space:]]/; next }
+    /^[[:space:]]*$/ { reason = 0; next }
+    { if (!reason) print; if (each) reason = 0 }' "$2" | paste -sd ' ') || bare="$2 is unreadable"
+  expect "$1 follows a comment that gives its reason${bare:+; not: $bare}" equal "$bare" ""
+}
+
+# without_build_settings COMMAND...: runs COMMAND, a package build, as a
+# plain one: the caller's build options, profiles and flags (dpkg's DEB_*,
+# debhelper's DH_*), compilers and compiler flags (debhelper and rpm's
+# %{set_build_flags} keep those they find set), make, CMake and CTest
+# settings and DESTDIR stay out.
+without_build_settings() {
+  local unset=() variable
+  for variable in $(compgen -e); do
+    case $variable in
+      DEB_* | DH_* | CC | CXX | CFLAGS | CXXFLAGS | CPPFLAGS | LDFLAGS | FFLAGS | FCFLAGS | MAKEFLAGS | MFLAGS | \
+        MAKELEVEL | DESTDIR | CMAKE_* | CTEST_*)
+        unset+=(-u "$variable") ;;
+    esac
+  done
+  env "${unset[@]}" "$@"
+}
+
+# pkg_config_consumer LINKAGE SOURCE OUTPUT [PKG_CONFIG_OPTION...] -- COMPILER [OPTION...]:
+# compiles SOURCE, a consumer of the installed library, as a user's
+# Makefile would: with the flags of `pkg-config --cflags --libs nodechain`,
+# and for LINKAGE static with --static and linked wholly static (-static).
+# pkg-config reads the .pc file where the caller's PKG_CONFIG_PATH or
+# PKG_CONFIG_LIBDIR say (its own search path without them). The flags are
+# shown, for the log.
+pkg_config_consumer() {
+  local linkage=$1 source=$2 output=$3 options=() link=() flags words=()
+  shift 3
+  while (($#)) && [[ $1 != -- ]]; do
+    options+=("$1")
+    shift
+  done
+  (($#)) || { echo "pkg_config_consumer: no -- before the compiler"; return 1; }
+  shift
+  [[ $linkage == shared ]] || options+=(--static) link=(-static)
+  flags=$(pkg-config "${options[@]}" --cflags --libs nodechain) || return 1
+  echo "pkg-config ${options[*]} --cflags --libs nodechain: $flags"
+  # pkg-config escapes a space in a value (a path) with a backslash: read
+  # without -r splits the flags as the shell of a Makefile would.
+  # shellcheck disable=SC2162
+  read -a words <<<"$flags"
+  "$@" "${link[@]}" "$source" "${words[@]}" -o "$output"
+}

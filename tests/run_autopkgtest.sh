@@ -42,15 +42,19 @@ require unshare dpkg tar realpath
 # --map-auto), from /etc/subuid and /etc/subgid, even for root.
 # Without user namespaces at all (a chroot, as the kernel refuses them to a
 # process whose root is not its mount namespace's; a container whose seccomp
-# filter forbids them; user.max_user_namespaces at 0) no range helps.
-if ! unshare --map-auto --map-root-user --user true 2>/dev/null; then
-  user=$(id -un)
-  if ! unshare --map-root-user --user true 2>/dev/null; then
-    reason="unshare cannot make a user namespace for $user (in a chroot, or user namespaces are not allowed here)"
-  else
-    reason="unshare cannot map subordinate IDs of $user: give it a range in /etc/subuid and /etc/subgid"
-    reason+=" (usermod --add-subuids 100000-165535 --add-subgids 100000-165535 $user)"
-  fi
+# filter forbids them; user.max_user_namespaces at 0) no range helps. That
+# is asked first: with --map-auto, unshare forks a child that waits to write
+# the ID maps of the namespace, and where the namespace cannot be made, that
+# child waits for ever. Neither probe holds the caller's output.
+user=$(id -un)
+reason=
+if ! unshare --map-root-user --user true </dev/null >/dev/null 2>&1; then
+  reason="unshare cannot make a user namespace for $user (in a chroot, or user namespaces are not allowed here)"
+elif ! unshare --map-auto --map-root-user --user true </dev/null >/dev/null 2>&1; then
+  reason="unshare cannot map subordinate IDs of $user: give it a range in /etc/subuid and /etc/subgid"
+  reason+=" (usermod --add-subuids 100000-165535 --add-subgids 100000-165535 $user)"
+fi
+if [[ -n $reason ]]; then
   if [[ ${NODECHAIN_REQUIRE_TOOLS:-} == 1 ]]; then
     echo "FAIL $reason, and NODECHAIN_REQUIRE_TOOLS is set"
     exit 1

@@ -37,16 +37,11 @@ if [[ -n ${AUTOPKGTEST_TMP:-} ]]; then work=$AUTOPKGTEST_TMP; else make_work_dir
 require cc ldd dpkg-query realpath cmp diff "$READELF"
 printf 'c\nb\na\n' >"$work/consumer.expected"
 
-# build_with_pkg_config LINKAGE PROGRAM: as a Makefile of the user's would;
-# the .pc file is the installed one, in pkg-config's own search path.
-build_with_pkg_config() {
-  local options=() link=() flags
-  [[ $1 == shared ]] || options=(--static) link=(-static)
-  flags=$(pkg-config "${options[@]}" --cflags --libs nodechain) || return 1
-  echo "pkg-config ${options[*]} --cflags --libs nodechain: $flags"
-  read -ra flags <<<"$flags"
-  cc "${link[@]}" "$consumers/consumer.c" "${flags[@]}" -o "$2"
-}
+# build_with_pkg_config LINKAGE PROGRAM: as a Makefile of the user's would
+# (pkg_config_consumer, of tests/checks.sh in the source tree, which
+# autopkgtest runs the tests from); the .pc file is the installed one, in
+# pkg-config's own search path.
+build_with_pkg_config() { pkg_config_consumer "$1" "$consumers/consumer.c" "$2" -- cc; }
 
 # build_with_cmake LINKAGE BUILD_DIR: configures and builds the project with
 # Ninja; find_package searches the system's prefixes.
