@@ -159,6 +159,17 @@ make_work_dir() {
   trap 'rm -rf "$scratch"' EXIT
 }
 
+# copy_tree SOURCE DESTINATION: the tree at SOURCE as committed (the files
+# git tracks, or all of them outside git), copied to DESTINATION.
+copy_tree() {
+  mkdir -p "$2"
+  if git -C "$1" rev-parse --git-dir >/dev/null 2>&1; then
+    git -C "$1" ls-files -z | (cd "$1" && xargs -0 cp -P --parents -t "$2")
+  else
+    cp -a "$1/." "$2"
+  fi
+}
+
 # tools_only DIR TOOL...: fills DIR with links to TOOL... and nothing else,
 # for a PATH that lacks every other tool.
 tools_only() {

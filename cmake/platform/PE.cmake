@@ -60,7 +60,7 @@ set(nodechain_pe_description_person_db "Person report, with the list compiled in
 set(nodechain_pe_description_person_db_shared "Person report, with the list from ${NODECHAIN_DLL_NAME}")
 set(nodechain_pe_description_endian_probe "Byte-order probe")
 file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE NODECHAIN_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
-string(APPEND NODECHAIN_COPYRIGHT "; MIT License")
+string(APPEND NODECHAIN_COPYRIGHT " (MIT License)")
 set(nodechain_version_rc_template ${PROJECT_SOURCE_DIR}/cmake/version.rc.in)
 
 # nodechain_pe_version_resource(TARGET): TARGET's version resource, compiled
