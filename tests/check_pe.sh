@@ -67,7 +67,8 @@
 #   msvc-consumer DLL PROCESSOR DEF INCLUDE_DIR SOURCE EXPECTED C_COMPILER
 #                         SOURCE compiled as MSVC compiles it for PROCESSOR
 #                         (clang-cl /W4 /WX, with the default calling
-#                         convention, and with /Gv and /Gz) against
+#                         convention, with /Gv and /Gz, and with
+#                         NODECHAIN_EXPORT defined as dllimport) against
 #                         INCLUDE_DIR's header, linked by lld-link with an
 #                         import library that llvm-dlltool made from DEF,
 #                         writes EXPECTED's lines under wine with DLL's
@@ -330,11 +331,12 @@ case $check in
     mingw=$(dirname "$crt")
     expect "llvm-dlltool makes an import library from $(basename "$def")" logged "$work/dlltool.log" \
       llvm-dlltool -m "$machine" -d "$def" -l "$work/nodechain.lib"
-    # The default convention; vectorcall (/Gv) and stdcall (/Gz) by default.
-    for convention in default /Gv /Gz; do
-      object=$work/consumer-${convention#/}.obj program=$work/consumer-${convention#/}.exe
-      options=(/nologo /W4 /WX /Zl)
-      [[ $convention == default ]] || options+=("$convention")
+    # The default convention; vectorcall (/Gv) and stdcall (/Gz) by default;
+    # and the user's own export mark, dllimport, set before the header is read.
+    variants=('' /Gv /Gz '/DNODECHAIN_EXPORT=__declspec(dllimport)')
+    for i in "${!variants[@]}"; do
+      object=$work/consumer-$i.obj program=$work/consumer-$i.exe
+      options=(/nologo /W4 /WX /Zl ${variants[i]:+"${variants[i]}"})
       # MinGW's C headers, as system headers, stand in for MSVC's. A path
       # after -- is a file, never one of cl's /options.
       expect "clang-cl ${options[*]} compiles $(basename "$source")" logged "$work/compile.log" \

@@ -56,6 +56,11 @@ cp "$library" "$work/renamed.dll"
 # the header without its calling convention.
 mkdir -p "$work/no_convention/nodechain" "$work/msvc"
 sed 's/NODECHAIN_CALL \([a-z_]*(\)/\1/' "$source_dir/list/nodechain/dll.h" >"$work/no_convention/nodechain/dll.h"
+# And the header without the guard that lets a user set the export mark.
+mkdir -p "$work/export_mark_fixed/nodechain"
+awk '/^#ifndef NODECHAIN_EXPORT$/ { guard = 1; next }
+     guard && /^#endif/ && previous ~ /^#endif/ { guard = 0; next }
+     { print; previous = $0 }' "$source_dir/list/nodechain/dll.h" >"$work/export_mark_fixed/nodechain/dll.h"
 printf 'LIBRARY %s\n' "$dll" | cat - "$source_dir/list/exports.def" >"$work/msvc/with_library.def"
 printf 'c\nb\na\n' >"$work/consumer.lines"
 
@@ -110,6 +115,9 @@ if optional_case clang clang && optional_case lld-link lld && optional_case llvm
     "$source_dir/tests/consumers/consumer.c" "$work/consumer.lines" "$cc"
   fails "msvc-consumer, a header without the calling convention" 'lld-link links it' \
     bash "$check_pe" msvc-consumer "$library" "$processor" "$work/msvc/with_library.def" "$work/no_convention" \
+    "$source_dir/tests/consumers/consumer.c" "$work/consumer.lines" "$cc"
+  fails "msvc-consumer, a header whose export mark cannot be set" 'NODECHAIN_EXPORT=__declspec\(dllimport\) compiles' \
+    bash "$check_pe" msvc-consumer "$library" "$processor" "$work/msvc/with_library.def" "$work/export_mark_fixed" \
     "$source_dir/tests/consumers/consumer.c" "$work/consumer.lines" "$cc"
 fi
 fails "without binutils" 'objdump is not installed' env PATH="$work/bin" OBJDUMP=objdump NM=nm bash "$check_pe" hardened "$library" "$processor"
