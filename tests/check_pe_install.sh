@@ -97,7 +97,7 @@ fi
 started=$(date +%s)
 expect "the second build starts later than the first linked $dll" \
   test "$started" -gt "$(stat -c %Y "$prefix/bin/$dll")"
-copy_tree "$source" "$work/other source"
+copy_tree "$source" "$work/other source" "$build"
 rebuild() {
   "$cmake" -S "$work/other source" -B "$work/other build" -G "$generator" --toolchain "$toolchain" \
     -DCMAKE_BUILD_TYPE="$config" -DNODECHAIN_BUILD_TESTS=OFF &&

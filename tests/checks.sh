@@ -159,14 +159,17 @@ make_work_dir() {
   trap 'rm -rf "$scratch"' EXIT
 }
 
-# copy_tree SOURCE DESTINATION: the tree at SOURCE as committed (the files
-# git tracks, or all of them outside git), copied to DESTINATION.
+# copy_tree SOURCE DESTINATION [BUILD_DIR]: the tree at SOURCE as committed
+# (the files git tracks, or all of them outside git, less BUILD_DIR if it is
+# inside SOURCE), copied to DESTINATION.
 copy_tree() {
-  mkdir -p "$2"
-  if git -C "$1" rev-parse --git-dir >/dev/null 2>&1; then
-    git -C "$1" ls-files -z | (cd "$1" && xargs -0 cp -P --parents -t "$2")
+  local source=$1 destination=$2 build=${3:-} left_out=()
+  mkdir -p "$destination"
+  if git -C "$source" rev-parse --git-dir >/dev/null 2>&1; then
+    git -C "$source" ls-files -z | (cd "$source" && xargs -0 cp -P --parents -t "$destination")
   else
-    cp -a "$1/." "$2"
+    [[ -z $build || ${build#"$source"/} == "$build" ]] || left_out=(--exclude="./${build#"$source"/}")
+    tar -C "$source" "${left_out[@]}" -cf - . | tar -C "$destination" -xf -
   fi
 }
 
