@@ -121,10 +121,12 @@ endif()
 # Built on its own, the project's debug information names no path of the
 # machine it was built on (DW_AT_comp_dir, the line tables' directories):
 # builds in different places give the same bytes and build-id. Embedded, the
-# parent's flags decide.
+# parent's flags decide. Of two maps that match a path gcc takes the one given
+# last: the build directory's comes last, so a build directory inside the
+# source tree is "build" too, as one elsewhere is.
 check_compiler_flag(C -ffile-prefix-map=/source=. NODECHAIN_HAS_FILE_PREFIX_MAP)
 if(PROJECT_IS_TOP_LEVEL AND NODECHAIN_HAS_FILE_PREFIX_MAP)
-  set(nodechain_prefix_maps -ffile-prefix-map=${PROJECT_BINARY_DIR}=build -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.)
+  set(nodechain_prefix_maps -ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)
   add_compile_options(${nodechain_prefix_maps})
   # Under link-time optimisation the code, and its debug information, is
   # generated when linking.

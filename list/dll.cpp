@@ -6,12 +6,12 @@
 
 #include <stdlib.h>
 
-dll_list *get_new_dll(void) {
+dll_list *NODECHAIN_CALL get_new_dll(void) {
   // The zero fill leaves head null: the list starts empty.
   return static_cast<dll_list *>(calloc(1, sizeof(dll_list)));
 }
 
-int32_t add_data_to_dll(dll_list *list, void *data) {
+int32_t NODECHAIN_CALL add_data_to_dll(dll_list *list, void *data) {
   if (list == nullptr || data == nullptr) {
     return -1;
   }

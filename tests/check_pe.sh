@@ -56,6 +56,25 @@
 #                         stand-in DLL that lacks one function: one line on
 #                         stderr naming the DLL or the function, nothing on
 #                         stdout, status 127
+#   version-info FILE WINDRES VERSION DESCRIPTION PRODUCT COPYRIGHT
+#                         FILE's version resource, as windres reads it back:
+#                         FILEVERSION and PRODUCTVERSION VERSION (four
+#                         numbers), and the strings FileVersion and
+#                         ProductVersion VERSION, OriginalFilename FILE's own
+#                         name, FileDescription, ProductName, LegalCopyright
+#   same-bytes FILE OTHER  OTHER, the same file from another build, holds
+#                         exactly FILE's bytes
+#   msvc-consumer DLL PROCESSOR DEF INCLUDE_DIR SOURCE EXPECTED C_COMPILER
+#                         SOURCE compiled as MSVC compiles it for PROCESSOR
+#                         (clang-cl /W4 /WX, with the default calling
+#                         convention, with /Gv and /Gz, and with
+#                         NODECHAIN_EXPORT defined as dllimport) against
+#                         INCLUDE_DIR's header, linked by lld-link with an
+#                         import library that llvm-dlltool made from DEF,
+#                         writes EXPECTED's lines under wine with DLL's
+#                         directory on its search path. Debian has no MSVC C
+#                         runtime: the program starts with MinGW's (crt2.o,
+#                         msvcrt.dll), found by C_COMPILER
 set -euo pipefail
 # shellcheck source=checks.sh
 source "$(dirname "$0")/checks.sh"
@@ -257,6 +276,81 @@ case $check in
     run file WINEPATH="$only_get_new" "$file"
     verify "with a $dll lacking add_data_to_dll" 127 "$work/empty" \
       "stand-in get_new_dll called"$'\n'"$name: $dll has no function add_data_to_dll"
+    ;;
+  version-info)
+    windres=$1 version=$2 description=$3 product=$4 copyright=$5
+    require "$windres"
+    resource=$("$windres" --input-format=coff --output-format=rc --input="$file") ||
+      { echo "FAIL $windres cannot read a resource of $file"; exit 1; }
+    matches '^1 VERSIONINFO$' "$resource" || { echo "FAIL $file has no VERSIONINFO"; exit 1; }
+    # VERSION as the four numbers of the fixed part, "1, 0, 0, 0".
+    IFS=. read -r major minor patch tweak <<<"$version"
+    numbers="${major:-0}, ${minor:-0}, ${patch:-0}, ${tweak:-0}"
+    fixed() { sed -n "s/^ *$1 //p" <<<"$resource"; }
+    for field in FILEVERSION PRODUCTVERSION; do
+      actual=$(fixed "$field")
+      expect "$field is $numbers (found: $actual)" equal "$numbers" "$actual"
+    done
+    value() { sed -n "s/^ *VALUE \"$1\", \"\(.*\)\"$/\1/p" <<<"$resource"; }
+    for pair in "FileVersion=$version" "ProductVersion=$version" "OriginalFilename=$(basename "$file")" \
+      "FileDescription=$description" "ProductName=$product" "LegalCopyright=$copyright"; do
+      field=${pair%%=*} wanted=${pair#*=}
+      actual=$(value "$field")
+      expect "$field is \"$wanted\" (found: \"$actual\")" equal "$wanted" "$actual"
+    done
+    ;;
+  same-bytes)
+    other=$1
+    [[ -f $other ]] || { echo "FAIL $other does not exist"; exit 1; }
+    expect "$(basename "$other") from the other build holds the same bytes" cmp "$file" "$other"
+    ;;
+  msvc-consumer)
+    processor=$1 def=$2 include=$3 source=$4 expected=$5 cc=$6
+    # What differs by processor: llvm-dlltool's machine, clang's target, and
+    # lld-link's options. MinGW's start files name the image base as GNU ld
+    # does, and lld-link's __ImageBase takes the leading underscore of
+    # 32-bit C names on i686; there MinGW's objects carry no table of safe
+    # exception handlers, which lld-link asks of every object by default.
+    case $processor in
+      x86_64)
+        machine=i386:x86-64 target=x86_64-pc-windows-msvc
+        link_options=(/alternatename:__image_base__=__ImageBase)
+        ;;
+      i686)
+        machine=i386 target=i686-pc-windows-msvc
+        link_options=(/alternatename:__image_base__=___ImageBase /safeseh:no)
+        ;;
+      *) echo "FAIL no MSVC target known for the processor $processor" && exit 1 ;;
+    esac
+    # clang-cl is clang's driver in its cl mode.
+    require clang lld-link llvm-dlltool
+    make_work_dir
+    sed 's/$/\r/' "$expected" >"$work/expected"
+    crt=$("$cc" -print-file-name=crt2.o) libgcc=$("$cc" -print-libgcc-file-name)
+    [[ -f $crt && -f $libgcc ]] || { echo "FAIL $cc finds no crt2.o ($crt) or libgcc ($libgcc)"; exit 1; }
+    mingw=$(dirname "$crt")
+    expect "llvm-dlltool makes an import library from $(basename "$def")" logged "$work/dlltool.log" \
+      llvm-dlltool -m "$machine" -d "$def" -l "$work/nodechain.lib"
+    # The default convention; vectorcall (/Gv) and stdcall (/Gz) by default;
+    # and the user's own export mark, dllimport, set before the header is read.
+    variants=('' /Gv /Gz '/DNODECHAIN_EXPORT=__declspec(dllimport)')
+    for i in "${!variants[@]}"; do
+      object=$work/consumer-$i.obj program=$work/consumer-$i.exe
+      options=(/nologo /W4 /WX /Zl ${variants[i]:+"${variants[i]}"})
+      # MinGW's C headers, as system headers, stand in for MSVC's. A path
+      # after -- is a file, never one of cl's /options.
+      expect "clang-cl ${options[*]} compiles $(basename "$source")" logged "$work/compile.log" \
+        clang --driver-mode=cl --target="$target" "${options[@]}" -imsvc "$mingw/../include" \
+        -I"$include" /Fo"$object" /c -- "$source"
+      expect "lld-link links it with the import library" logged "$work/link.log" \
+        lld-link /nologo /subsystem:console /entry:mainCRTStartup "${link_options[@]}" \
+        /out:"$program" "$crt" "$object" "$work/nodechain.lib" /libpath:"$mingw" /libpath:"$(dirname "$libgcc")" \
+        libmingw32.a libmingwex.a libmsvcrt.a libkernel32.a libgcc.a
+      [[ -f $program ]] || continue
+      run file WINEPATH="$(dirname "$file")" "$program"
+      verify "it runs under wine, loading $(basename "$file"), and writes $(basename "$expected")'s lines" \
+        0 "$work/expected" ""
+    done
     ;;
   *)
     echo "unknown check $check" >&2

@@ -11,7 +11,9 @@
 #
 # usage: check_pe_fails.sh PROCESSOR C_COMPILER DELAY_IMPORT_LIBRARY IMPORT_LIBRARY
 #        PERSON_DB_SHARED LIBNODECHAIN HARDENING_PROBE APPLICATION_SOURCE
-#        DLL_NAME ONLY_ADD_DATA_DIR ONLY_GET_NEW_DIR RELEASE_LIST [DELAY_LINK_OPTION...]
+#        DLL_NAME ONLY_ADD_DATA_DIR ONLY_GET_NEW_DIR RELEASE_LIST
+#        WINDRES VERSION DESCRIPTION PRODUCT COPYRIGHT [DELAY_LINK_OPTION...]
+#   WINDRES...COPYRIGHT  the DLL's version resource: windres and the values
 #   DELAY_LINK_OPTION  what a link against the delay-import library needs
 #                      with it (NODECHAIN_DELAY_LINK_OPTIONS)
 set -euo pipefail
@@ -20,7 +22,9 @@ source "$(dirname "$0")/checks.sh"
 processor=$1
 shift
 cc=$1 delay_library=$2 import_library=$3 program=$4 library=$5 probe=$6 application=$7 dll=$8
-only_add_data=$9 only_get_new=${10} release_list=${11} delay_link_options=("${@:12}")
+only_add_data=$9 only_get_new=${10} release_list=${11} windres=${12}
+version=("${@:13:4}") delay_link_options=("${@:17}")
+source_dir=$(dirname "$application")/..
 # The marks the linker can leave out for this processor, and another
 # processor, whose files these are not: PE32 has no HIGH_ENTROPY_VA, and a
 # PE32 file is not large address aware unless marked so.
@@ -42,6 +46,23 @@ fixture small.o -O2 -c "$work/small.c"
 # without the failure hook, where the helper's exception ends the program.
 fixture eager.exe -O2 -x c++ -I"$(dirname "$application")/../list" "$application" -x none "$import_library"
 fixture no_hook.exe -O2 -x c++ -I"$(dirname "$application")/../list" "$application" -x none "$delay_library" "${delay_link_options[@]}"
+# Linked with the time in its header, twice, a second apart.
+fixture stamped.exe -O2 "$work/main.c" -Wl,--insert-timestamp
+sleep 1
+fixture stamped-later.exe -O2 "$work/main.c" -Wl,--insert-timestamp
+# The DLL under another file name than its resource gives.
+cp "$library" "$work/renamed.dll"
+# For an MSVC user: the .def without its LIBRARY line (list/exports.def), and
+# the header without its calling convention.
+mkdir -p "$work/no_convention/nodechain" "$work/msvc"
+sed 's/NODECHAIN_CALL \([a-z_]*(\)/\1/' "$source_dir/list/nodechain/dll.h" >"$work/no_convention/nodechain/dll.h"
+# And the header without the guard that lets a user set the export mark.
+mkdir -p "$work/export_mark_fixed/nodechain"
+awk '/^#ifndef NODECHAIN_EXPORT$/ { guard = 1; next }
+     guard && /^#endif/ && previous ~ /^#endif/ { guard = 0; next }
+     { print; previous = $0 }' "$source_dir/list/nodechain/dll.h" >"$work/export_mark_fixed/nodechain/dll.h"
+printf 'LIBRARY %s\n' "$dll" | cat - "$source_dir/list/exports.def" >"$work/msvc/with_library.def"
+printf 'c\nb\na\n' >"$work/consumer.lines"
 
 tools_only "$work/bin" bash sed grep awk sort cat dirname basename mktemp rm tr xargs
 
@@ -80,5 +101,24 @@ fails "delay-load-failures, no failure hook" 'without libnodechain-1.dll: status
   bash "$check_pe" delay-load-failures "$work/no_hook.exe" "$dll" "$only_add_data" "$only_get_new"
 fails "delay-load-failures, the stand-ins swapped" 'lacking get_new_dll' \
   bash "$check_pe" delay-load-failures "$program" "$dll" "$only_get_new" "$only_add_data"
+fails "version-info, a file without resources" "cannot read a resource" \
+  bash "$check_pe" version-info "$work/unmarked.exe" "$windres" "${version[@]}"
+fails "version-info, another version" 'FileVersion is "9.9.9"' \
+  bash "$check_pe" version-info "$library" "$windres" 9.9.9 "${version[@]:1}"
+fails "version-info, a file renamed" 'OriginalFilename is "renamed.dll"' \
+  bash "$check_pe" version-info "$work/renamed.dll" "$windres" "${version[@]}"
+fails "same-bytes, two links with their time" 'stamped-later.exe from the other build holds the same bytes' \
+  bash "$check_pe" same-bytes "$work/stamped.exe" "$work/stamped-later.exe"
+if optional_case clang clang && optional_case lld-link lld && optional_case llvm-dlltool llvm; then
+  fails "msvc-consumer, a .def without LIBRARY" 'llvm-dlltool makes an import library' \
+    bash "$check_pe" msvc-consumer "$library" "$processor" "$source_dir/list/exports.def" "$source_dir/list" \
+    "$source_dir/tests/consumers/consumer.c" "$work/consumer.lines" "$cc"
+  fails "msvc-consumer, a header without the calling convention" 'lld-link links it' \
+    bash "$check_pe" msvc-consumer "$library" "$processor" "$work/msvc/with_library.def" "$work/no_convention" \
+    "$source_dir/tests/consumers/consumer.c" "$work/consumer.lines" "$cc"
+  fails "msvc-consumer, a header whose export mark cannot be set" 'NODECHAIN_EXPORT=__declspec\(dllimport\) compiles' \
+    bash "$check_pe" msvc-consumer "$library" "$processor" "$work/msvc/with_library.def" "$work/export_mark_fixed" \
+    "$source_dir/tests/consumers/consumer.c" "$work/consumer.lines" "$cc"
+fi
 fails "without binutils" 'objdump is not installed' env PATH="$work/bin" OBJDUMP=objdump NM=nm bash "$check_pe" hardened "$library" "$processor"
 exit $failed

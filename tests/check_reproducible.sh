@@ -21,26 +21,16 @@ require reprotest diffoscope faketime
 make_work_dir
 variations=-all,+build_path,+time,+umask,+locales,+timezone,+domain_host
 
-# The tree as committed (the files git tracks, or all of them outside git).
-copy_tree() { # DESTINATION
-  mkdir -p "$1"
-  if git -C "$source" rev-parse --git-dir >/dev/null 2>&1; then
-    git -C "$source" ls-files -z | (cd "$source" && xargs -0 cp -P --parents -t "$1")
-  else
-    cp -a "$source/." "$1"
-  fi
-}
-
 case $kind in
   deb)
-    copy_tree "$work/nodechain"
+    copy_tree "$source" "$work/nodechain"
     # The suite runs elsewhere; the packages are the same without it.
     cd "$work/nodechain"
     DEB_BUILD_OPTIONS=nocheck reprotest --variations="$variations" --store-dir="$work/out" . -- null
     ;;
   rpm)
     version=$(sed -n 's/^ *VERSION \([0-9.]*\)$/\1/p' "$source/CMakeLists.txt")
-    copy_tree "$work/tree/nodechain-$version"
+    copy_tree "$source" "$work/tree/nodechain-$version"
     mkdir "$work/rpm"
     tar --sort=name --owner=0 --group=0 --mtime=@0 -C "$work/tree" -czf "$work/rpm/nodechain-$version.tar.gz" \
       "nodechain-$version"

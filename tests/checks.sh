@@ -159,6 +159,20 @@ make_work_dir() {
   trap 'rm -rf "$scratch"' EXIT
 }
 
+# copy_tree SOURCE DESTINATION [BUILD_DIR]: the tree at SOURCE as committed
+# (the files git tracks, or all of them outside git, less BUILD_DIR if it is
+# inside SOURCE), copied to DESTINATION.
+copy_tree() {
+  local source=$1 destination=$2 build=${3:-} left_out=()
+  mkdir -p "$destination"
+  if git -C "$source" rev-parse --git-dir >/dev/null 2>&1; then
+    git -C "$source" ls-files -z | (cd "$source" && xargs -0 cp -P --parents -t "$destination")
+  else
+    [[ -z $build || ${build#"$source"/} == "$build" ]] || left_out=(--exclude="./${build#"$source"/}")
+    tar -C "$source" "${left_out[@]}" -cf - . | tar -C "$destination" -xf -
+  fi
+}
+
 # tools_only DIR TOOL...: fills DIR with links to TOOL... and nothing else,
 # for a PATH that lacks every other tool.
 tools_only() {

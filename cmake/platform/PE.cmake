@@ -5,8 +5,10 @@
 # chosen by cmake/BuildFlags.cmake, which includes it before it checks the
 # compiler's flags. It defines what cmake/platform/ELF.cmake defines, with
 # PE bodies (the list there), and beside them the PE parts they use:
-#   nodechain_pe_link(TARGET)      links a deliverable: ASLR and DEP, and
-#                                  nothing of MinGW's runtime DLLs;
+#   nodechain_pe_link(TARGET)      links a deliverable: ASLR and DEP,
+#                                  nothing of MinGW's runtime DLLs, no link
+#                                  time; the DLL and the programs also get
+#                                  their version resource;
 #   nodechain_pe_dll(TARGET)       names the DLL libnodechain-<ABI>.dll and
 #                                  exports what list/exports.def lists;
 #   nodechain_pe_delay_load(TARGET DLL)
@@ -23,6 +25,18 @@ set(nodechain_pe_not_wanted -fstack-clash-protection LINKER:--no-copy-dt-needed-
 set(nodechain_exports_def ${PROJECT_SOURCE_DIR}/list/exports.def)
 set(NODECHAIN_DLL_NAME libnodechain-${PROJECT_VERSION_MAJOR}.dll)
 
+# The module-definition file installed for users of other toolchains (MSVC's
+# lib /def:, llvm-dlltool), who make their own import library from it: the
+# exports of list/exports.def under a LIBRARY line that names the DLL, so the
+# name stays derived from the ABI version in one place.
+string(REGEX REPLACE "\\.dll$" ".def" NODECHAIN_DEF_NAME ${NODECHAIN_DLL_NAME})
+set(NODECHAIN_DEF_FILE ${PROJECT_BINARY_DIR}/list/${NODECHAIN_DEF_NAME})
+file(STRINGS ${nodechain_exports_def} nodechain_exports REGEX "^[^;]")
+list(JOIN nodechain_exports "\n" nodechain_exports)
+file(CONFIGURE OUTPUT ${NODECHAIN_DEF_FILE} CONTENT
+  "; The exports of ${NODECHAIN_DLL_NAME}, for making its import library\nLIBRARY ${NODECHAIN_DLL_NAME}\n${nodechain_exports}\n")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${nodechain_exports_def})
+
 # The tests too run with no MinGW runtime DLL on wine's search path.
 if(PROJECT_IS_TOP_LEVEL)
   add_link_options(-static)
@@ -38,9 +52,54 @@ else()
   set(nodechain_pe_address_flags LINKER:--large-address-aware)
 endif()
 
+# Version resources. Each file that gets one has its description here; the
+# rest of it is the project's version and name, the file's own name, and the
+# copyright line of LICENSE.
+set(nodechain_pe_description_nodechain "Doubly linked list of caller-owned items (shared library)")
+set(nodechain_pe_description_person_db "Person report, with the list compiled in")
+set(nodechain_pe_description_person_db_shared "Person report, with the list from ${NODECHAIN_DLL_NAME}")
+set(nodechain_pe_description_endian_probe "Byte-order probe")
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE NODECHAIN_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
+string(APPEND NODECHAIN_COPYRIGHT " (MIT License)")
+set(nodechain_version_rc_template ${PROJECT_SOURCE_DIR}/cmake/version.rc.in)
+
+# nodechain_pe_version_resource(TARGET): TARGET's version resource, compiled
+# by windres (CMAKE_RC_COMPILER) from the template filled in for it, and
+# linked in as one more object. It is compiled apart from TARGET's sources:
+# the compile options of a target would go to windres as well.
+function(nodechain_pe_version_resource target)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "SHARED_LIBRARY")
+    set(nodechain_file_type 0x2) # VFT_DLL
+  else()
+    set(nodechain_file_type 0x1) # VFT_APP
+  endif()
+  set(nodechain_description "${nodechain_pe_description_${target}}")
+  set(nodechain_internal_name ${target})
+  set(nodechain_file_name "$<TARGET_FILE_NAME:${target}>")
+  file(READ ${nodechain_version_rc_template} template)
+  string(CONFIGURE "${template}" resource @ONLY)
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}.version.rc)
+  set(object ${CMAKE_CURRENT_BINARY_DIR}/${target}.version.res.o)
+  file(GENERATE OUTPUT ${rc} CONTENT "${resource}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${nodechain_version_rc_template})
+  add_custom_command(OUTPUT ${object}
+    COMMAND ${CMAKE_RC_COMPILER} --input-format=rc --output-format=coff --input=${rc} --output=${object}
+    DEPENDS ${rc}
+    COMMENT "Version resource of ${target}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${object})
+endfunction()
+
 function(nodechain_pe_link target)
+  if(PROJECT_IS_TOP_LEVEL AND DEFINED nodechain_pe_description_${target})
+    nodechain_pe_version_resource(${target})
+  endif()
   target_link_options(${target} PRIVATE
     LINKER:--dynamicbase ${nodechain_pe_address_flags} LINKER:--nxcompat
+    # No link time in the file header: a build gives the same bytes whenever
+    # it runs.
+    LINKER:--no-insert-timestamp
     # libgcc, libstdc++, libssp (the stack protector's) and winpthread from
     # their archives: each program and the DLL run with only the system's
     # DLLs and libnodechain's.
@@ -108,10 +167,15 @@ endif()
 function(nodechain_pe_delay_load target dll)
   find_program(NODECHAIN_DLLTOOL NAMES ${NODECHAIN_CROSS_TRIPLET}-dlltool x86_64-w64-mingw32-dlltool dlltool REQUIRED)
   set(library ${NODECHAIN_DELAY_LIBRARY})
+  # dlltool names the library's symbols after the output path it is given:
+  # given the bare file name, they name no build directory.
+  get_filename_component(library_name ${library} NAME)
+  get_filename_component(library_dir ${library} DIRECTORY)
   add_custom_command(OUTPUT ${library}
     COMMAND ${NODECHAIN_DLLTOOL} --input-def ${nodechain_exports_def} --dllname ${NODECHAIN_DLL_NAME}
-            --output-delaylib ${library}
+            --output-delaylib ${library_name}
     ${nodechain_delay_iat_commands}
+    WORKING_DIRECTORY ${library_dir}
     DEPENDS ${nodechain_exports_def}
     COMMENT "Delay-import library for ${NODECHAIN_DLL_NAME}"
     VERBATIM)

@@ -32,14 +32,31 @@
  * On Windows the DLL's exports are listed in its module-definition file
  * (list/exports.def), and a call through the import library's stub needs no
  * import mark on a function: the same declarations then serve the DLL, its
- * users and the static library, with MinGW as with MSVC.
+ * users and the static library, with MinGW as with MSVC. A program that
+ * builds the static library into a DLL of its own may define
+ * NODECHAIN_EXPORT itself (as __declspec(dllexport), say) before including
+ * this header.
  */
+#ifndef NODECHAIN_EXPORT
 #if defined(_WIN32)
 #define NODECHAIN_EXPORT
 #elif defined(__GNUC__)
 #define NODECHAIN_EXPORT __attribute__((visibility("default")))
 #else
 #define NODECHAIN_EXPORT
+#endif
+#endif
+
+/*
+ * The calling convention of the two functions. On Windows it is stated, so
+ * that a caller compiled with another default (MSVC's /Gv or /Gz, say) still
+ * calls them as the DLL defines them, by their plain names. Elsewhere there is
+ * one convention and the mark is empty.
+ */
+#if defined(_WIN32)
+#define NODECHAIN_CALL __cdecl
+#else
+#define NODECHAIN_CALL
 #endif
 
 #ifdef __cplusplus
@@ -59,14 +76,14 @@ typedef struct dll_list {
 } dll_list;
 
 /* Returns a new empty list, or null when memory cannot be obtained. */
-NODECHAIN_EXPORT dll_list *get_new_dll(void);
+NODECHAIN_EXPORT dll_list *NODECHAIN_CALL get_new_dll(void);
 
 /*
  * Puts data at the front of list. Returns 0 on success, -1 when either
  * pointer is null or the node cannot be allocated; on -1 the list is
  * unchanged.
  */
-NODECHAIN_EXPORT int32_t add_data_to_dll(dll_list *list, void *data);
+NODECHAIN_EXPORT int32_t NODECHAIN_CALL add_data_to_dll(dll_list *list, void *data);
 
 #ifdef __cplusplus
 }

@@ -24,6 +24,12 @@ endforeach()
 foreach(deliverable person_db person_db_shared endian_probe nodechain)
   check_pe(${deliverable}.hardened hardened $<TARGET_FILE:${deliverable}> ${CMAKE_SYSTEM_PROCESSOR})
 endforeach()
+# Each file's version resource, against the project's version and name, the
+# file's own name and LICENSE's copyright line.
+foreach(deliverable person_db person_db_shared endian_probe nodechain)
+  check_pe(${deliverable}.version_info version-info $<TARGET_FILE:${deliverable}> ${CMAKE_RC_COMPILER}
+    ${PROJECT_VERSION} "${nodechain_pe_description_${deliverable}}" ${PROJECT_NAME} "${NODECHAIN_COPYRIGHT}")
+endforeach()
 foreach(deliverable person_db person_db_shared endian_probe nodechain nodechain_static)
   check_pe(${deliverable}.no_build_path no-build-path $<TARGET_FILE:${deliverable}>
     ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
@@ -74,6 +80,8 @@ nodechain_check(pe.checks_can_fail LABEL binaries
           ${PROJECT_SOURCE_DIR}/people/application.cpp ${NODECHAIN_DLL_NAME}
           $<TARGET_FILE_DIR:nodechain_only_add_data_to_dll> $<TARGET_FILE_DIR:nodechain_only_get_new_dll>
           $<TARGET_FILE:nodechain_release_list>
+          ${CMAKE_RC_COMPILER} ${PROJECT_VERSION} "${nodechain_pe_description_nodechain}" ${PROJECT_NAME}
+          "${NODECHAIN_COPYRIGHT}"
           ${NODECHAIN_DELAY_LINK_OPTIONS}
   ENVIRONMENT WINEPATH=$<TARGET_FILE_DIR:nodechain>)
 
@@ -96,4 +104,6 @@ file(CONFIGURE OUTPUT ${consumer_toolchain} CONTENT
   "set(NODECHAIN_CROSS_TARGET \"@NODECHAIN_CROSS_TARGET@\")\ninclude(\"@CMAKE_TOOLCHAIN_FILE@\")\n" @ONLY)
 nodechain_check(install.consumers LABEL consumers
   COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_pe_install.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}
-          ${CMAKE_COMMAND} ${CMAKE_GENERATOR} ${consumer_toolchain} ${CMAKE_C_COMPILER} ${NODECHAIN_DLL_NAME})
+          ${CMAKE_COMMAND} ${CMAKE_GENERATOR} ${consumer_toolchain} ${CMAKE_C_COMPILER} ${NODECHAIN_DLL_NAME}
+          ${NODECHAIN_DEF_NAME}
+  ENVIRONMENT NODECHAIN_CONFIG=$<CONFIG>)
