@@ -74,7 +74,7 @@ case $mode in
       (cd "$copy" && "$@") || { echo "FAIL cannot make the variant $name"; exit 1; }
     }
     declare_new() {
-      sed -i 's/^\(NODECHAIN_EXPORT int32_t add_data_to_dll(.*\)$/\1\nNODECHAIN_EXPORT int32_t dll_unlisted(dll_list *list);/' \
+      sed -i 's/^\(NODECHAIN_EXPORT int32_t NODECHAIN_CALL add_data_to_dll(.*\)$/\1\nNODECHAIN_EXPORT int32_t NODECHAIN_CALL dll_unlisted(dll_list *list);/' \
         list/nodechain/dll.h
       grep -q dll_unlisted list/nodechain/dll.h
     }
