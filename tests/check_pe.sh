@@ -45,12 +45,6 @@
 #                         1 (the ELF suite's line-buffered case needs a
 #                         preloaded module, which a Windows program cannot
 #                         be given)
-#   runs FILE PATTERN [ARGS...]
-#                         run with ARGS, FILE exits 0, writes nothing on
-#                         stderr, and writes a line matching PATTERN (an
-#                         extended regular expression), which it prints once
-#                         its work is done: a wine that started nothing
-#                         would exit 0 too, with no output
 #   delay-load-failures FILE DLL ONLY_ADD_DATA_DIR ONLY_GET_NEW_DIR
 #                         FILE without DLL on its search path, and with a
 #                         stand-in DLL that lacks one function: one line on
@@ -247,18 +241,6 @@ case $check in
     run_with to_gone_reader file on_target "$file"
     unix_stderr
     verify "stdout a pipe whose reader is gone" 1 - "$name: write error: Invalid argument"
-    ;;
-  runs)
-    pattern=$1
-    shift
-    make_work_dir
-    run file "$file" "$@"
-    tr -d '\r' <"$work/out" >"$work/out.lf"
-    printed() { grep -qE -- "$pattern" "$work/out.lf"; }
-    verdict=$(head -n 1 "$work/err")
-    expect "exits 0 (status $status)" equal "$status" 0
-    expect "writes a line matching /$pattern/ (it wrote $(wc -l <"$work/out.lf") lines)" printed
-    expect "writes nothing on stderr${verdict:+ (it wrote: $verdict)}" test ! -s "$work/err"
     ;;
   delay-load-failures)
     dll=$1 only_add_data=$2 only_get_new=$3

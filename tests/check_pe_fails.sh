@@ -33,7 +33,7 @@ case $processor in
   i686) unmarked=--disable-dynamicbase,--disable-nxcompat,--disable-large-address-aware other=x86_64 ;;
   *) echo "FAIL no PE form known for the processor $processor" && exit 1 ;;
 esac
-check_pe=$(dirname "$0")/check_pe.sh
+check_pe=$(dirname "$0")/check_pe.sh check_program=$(dirname "$0")/check_program.sh
 make_work_dir
 
 # Fixtures, each wrong in one way.
@@ -90,11 +90,11 @@ fails "output, a program silent on a gone reader" 'a pipe whose reader is gone: 
   bash "$check_pe" output "$work/unmarked.exe" "$work/x.txt"
 fails "output, a program silent on a closed stdout" 'its stderr line ends in CR LF' \
   bash "$check_pe" output "$work/unmarked.exe" "$work/x.txt"
-fails "runs, a program that does not print the line" 'writes a line matching' bash "$check_pe" runs "$work/unmarked.exe" '^layout: '
-fails "runs, a program that fails" 'exits 0 \(status 2\)' bash "$check_pe" runs "$release_list" '^released'
+fails "runs, a program that does not print the line" 'writes a line matching' bash "$check_program" runs "$work/unmarked.exe" '^layout: '
+fails "runs, a program that fails" 'exits 0 \(status 2\)' bash "$check_program" runs "$release_list" '^released'
 fails "runs, the DLL's list released through ucrtbase.dll, whose heap does not hold it" \
   "not a block of ucrtbase.dll's heap" \
-  bash "$check_pe" runs "$release_list" '^released 3 nodes' ucrtbase.dll
+  bash "$check_program" runs "$release_list" '^released 3 nodes' ucrtbase.dll
 fails "delay-load-failures, the DLL imported at start" 'without libnodechain-1.dll: status' \
   bash "$check_pe" delay-load-failures "$work/eager.exe" "$dll" "$only_add_data" "$only_get_new"
 fails "delay-load-failures, no failure hook" 'without libnodechain-1.dll: status 126' \

@@ -9,8 +9,12 @@
 # closed stdout; or each of its allocations failing in turn. In a cross build
 # the program runs under the emulator.
 #
+# Or runs any program of the suite and checks that it ran: status 0, nothing
+# on stderr, and a line that only a run prints.
+#
 # usage: check_program.sh output PROGRAM EXPECTED_STDOUT LINE_BUFFERED_MODULE
 #        check_program.sh out-of-memory PROGRAM EXPECTED_STDOUT MOST_ALLOCATIONS FAILING_CALLOC_MODULE
+#        check_program.sh runs PROGRAM PATTERN [ARG...]
 set -euo pipefail
 # shellcheck source=checks.sh
 source "$(dirname "$0")/checks.sh"
@@ -63,6 +67,22 @@ case $mode in
       run file "${failing_calloc[@]}" FAILING_CALLOC_AT=$nth "$program"
       verify "allocation $nth of $allocations fails" 1 "$work/empty" "$name: out of memory"
     done
+    ;;
+  runs)
+    # Its status alone would not show that it ran: an emulator that starts
+    # nothing exits 0 (wine64 given a 32-bit program, without 32-bit wine).
+    # A Windows program's lines end in CR LF; they are read without the CR.
+    run file "$program" "${@:4}"
+    tr -d '\r' <"$work/out" >"$work/out.lf"
+    printed() { grep -qE -- "$expected" "$work/out.lf"; }
+    said=$(head -n 1 "$work/err" | tr -d '\r')
+    expect "exits 0 (status $status)" equal "$status" 0
+    expect "writes a line matching /$expected/ (it wrote $(wc -l <"$work/out.lf") lines)" printed
+    expect "writes nothing on stderr${said:+ (it wrote: $said)}" test ! -s "$work/err"
+    ;;
+  *)
+    echo "FAIL check_program.sh: no mode $mode"
+    exit 1
     ;;
 esac
 exit $failed

@@ -61,7 +61,7 @@ add_executable(nodechain_release_list support/release_list.c)
 target_link_libraries(nodechain_release_list PRIVATE nodechain)
 nodechain_test_only(nodechain_release_list)
 nodechain_check(pe.nodechain.release_through_msvcrt LABEL programs
-  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_pe.sh runs $<TARGET_FILE:nodechain_release_list>
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_program.sh runs $<TARGET_FILE:nodechain_release_list>
           "^released 3 nodes and the handle through msvcrt.dll$" msvcrt.dll
   ENVIRONMENT WINEPATH=$<TARGET_FILE_DIR:nodechain>)
 
