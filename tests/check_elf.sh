@@ -14,6 +14,7 @@
 #                         segment covers the GOT (full RELRO); lazy: no
 #                         immediate binding
 #   imports FILE SYM...   each SYM is an undefined dynamic symbol of FILE
+#   stack-protector FILE  FILE imports the C library's __stack_chk_fail
 #   fortified FILE PROBE FUNCTION
 #                         FILE calls __FUNCTION_chk (or __vFUNCTION_chk),
 #                         when the object PROBE,
@@ -56,7 +57,7 @@ shift 2
 
 if [[ ${NODECHAIN_SANITIZE:-0} == 1 ]]; then
   case $check in
-    needed | imports | exports | fortified)
+    needed | imports | exports | fortified | stack-protector)
       skip "sanitizer builds add their runtimes as NEEDED entries and symbols of their own"
       ;;
     stores-and-loads | stack-probes | landing-pads)
@@ -122,6 +123,10 @@ case $check in
     for symbol in "$@"; do
       expect "imports $symbol" matches "^$symbol\$" "$undefined"
     done
+    ;;
+  stack-protector)
+    undefined=$(imported) || { echo "FAIL nm -D $file"; exit 1; }
+    expect "imports __stack_chk_fail" matches '^__stack_chk_fail$' "$undefined"
     ;;
   fortified)
     probe=$1 function=$2

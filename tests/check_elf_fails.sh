@@ -28,6 +28,7 @@ printf '#include <stdio.h>\nint main(void) { return puts("Little endian machine"
 printf 'int big_frame(int i) { volatile char b[65536]; b[i] = 1; return b[0]; }\n' >"$work/big_frame.c"
 printf '#include <stdio.h>\nint main(int c, char **v) { (void)v; return printf("%%d\\n", c) < 0; }\n' >"$work/printf.c"
 fixture with_runpath "$work/main.c" -Wl,-rpath,/nowhere
+fixture main "$work/main.c"
 fixture bind_now "$work/main.c" -Wl,-z,now
 fixture not_pie "$work/main.c" -no-pie
 fixture exec_stack "$work/main.c" -Wl,-z,execstack
@@ -69,6 +70,8 @@ fails "needed, a library missing from the list" "NEEDED is 'libc.so.6'" bash "$c
 fails "exports, a name too many" 'exports exactly' bash "$check_elf" exports "$library" get_new_dll add_data_to_dll only_this_one
 fails "exports, a name too few" 'exports exactly' bash "$check_elf" exports "$library" get_new_dll
 fails "soname, another name" 'SONAME is libnodechain.so.2' bash "$check_elf" soname "$library" libnodechain.so.2
+fails "stack-protector, a program without a stack guard" 'imports __stack_chk_fail' \
+  bash "$check_elf" stack-protector "$work/main"
 fails "imports, a symbol not imported" 'imports no_such_function' bash "$check_elf" imports "$probe" no_such_function
 fails "no-runpath, a file with RUNPATH" 'no RPATH or RUNPATH' bash "$check_elf" no-runpath "$work/with_runpath"
 fails "hardened lazy, immediate binding" 'no immediate binding' bash "$check_elf" hardened "$work/bind_now" lazy

@@ -23,9 +23,10 @@
 #   fortified FILE PROBE FUNCTION
 #                         FILE calls __FUNCTION_chk, when PROBE, built with
 #                         the same compiler and flags, does
-#   stack-probes FILE FUNCTION
+#   stack-probes FILE ACCEPTED FUNCTION
 #                         FUNCTION, whose frame spans many pages, probes
-#                         each page as it grows the stack (___chkstk_ms)
+#                         each page as it grows the stack (___chkstk_ms);
+#                         skipped unless ACCEPTED is 1
 # The checks name C symbols as the source does; in a 32-bit file (pe-i386,
 # pei-i386) the compiler gives each a leading underscore, which they add.
 #   dll-name FILE NAME    the DLL's export directory names it NAME
@@ -193,7 +194,8 @@ case $check in
     expect "calls $symbol" calls "$file"
     ;;
   stack-probes)
-    function=$(c_symbol "$1" "$file") || exit 1
+    [[ $1 == 1 ]] || skip "stack probes are not expected of this build"
+    function=$(c_symbol "$2" "$file") || exit 1
     code=$("$OBJDUMP" -d --no-show-raw-insn --disassemble="$function" "$file") || { echo "FAIL objdump $file"; exit 1; }
     matches "<$function>:" "$code" || { echo "FAIL $file has no function $function"; exit 1; }
     expect "$function probes its frame page by page (calls ___chkstk_ms)" matches '\scall.*<___chkstk_ms>' "$code"

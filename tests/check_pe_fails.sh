@@ -77,8 +77,8 @@ fails "hardened, no ASLR or DEP marks" 'marked (DYNAMIC_BASE|HIGH_ENTROPY_VA|NX_
   bash "$check_pe" hardened "$work/unmarked.exe" "$processor"
 fails "hardened, the file of another processor" "a $other file" bash "$check_pe" hardened "$library" "$other"
 fails "stack-protector, a file without it" 'defines _?__stack_chk_fail' bash "$check_pe" stack-protector "$work/unprotected.exe"
-fails "stack-probes, a small frame" 'probes its frame page by page' bash "$check_pe" stack-probes "$work/small.o" small_frame
-fails "stack-probes, no such function" 'has no function _?no_such_function' bash "$check_pe" stack-probes "$probe" no_such_function
+fails "stack-probes, a small frame" 'probes its frame page by page' bash "$check_pe" stack-probes "$work/small.o" 1 small_frame
+fails "stack-probes, no such function" 'has no function _?no_such_function' bash "$check_pe" stack-probes "$probe" 1 no_such_function
 fails "fortified, a file without the call" 'calls _?__memcpy_chk' bash "$check_pe" fortified "$work/unprotected.exe" "$probe" memcpy
 fails "no-build-path, a name the file holds" 'does not name get_new_dll' bash "$check_pe" no-build-path "$library" get_new_dll
 fails "delay-loaded, the DLL imported at start" 'imports nothing from libnodechain-1.dll at start' bash "$check_pe" delay-loaded "$work/eager.exe" "$dll" get_new_dll

@@ -4,8 +4,8 @@
 # The checks of an ELF build (included by tests/CMakeLists.txt for the
 # target's binary format, as cmake/platform/ELF.cmake is for the build):
 # what the linker recorded in the files, read with the target's binutils
-# (tests/check_elf.sh), the programs as a user runs them
-# (tests/check_program.sh), the loader's reports, the installed tree, the
+# (tests/check_elf.sh, registered with check_binary), the programs as a
+# user runs them (tests/check_program.sh), the loader's reports, the installed tree, the
 # binary interface and Debian's symbols file. Every file of tests/platform/
 # defines nodechain_program_checks() for the modules' tests.
 
@@ -36,66 +36,50 @@ if(NOT libc)
   message(FATAL_ERROR "No C library named in ${libc_script}")
 endif()
 
-# check_elf(NAME CHECK FILE ARGS...): elf.NAME, what tests/check_elf.sh's
-# CHECK reads in FILE.
-function(check_elf name check file)
-  nodechain_check(elf.${name} LABEL binaries
-    COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_elf.sh ${check} ${file} ${ARGN})
-endfunction()
-
 foreach(program person_db endian_probe)
-  check_elf(${program}.needed needed $<TARGET_FILE:${program}> ${libc})
-  check_elf(${program}.hardened hardened $<TARGET_FILE:${program}> now)
-  check_elf(${program}.no_runpath no-runpath $<TARGET_FILE:${program}>)
+  check_binary(${program}.needed needed $<TARGET_FILE:${program}> ${libc})
+  check_binary(${program}.hardened hardened $<TARGET_FILE:${program}> now)
+  check_binary(${program}.no_runpath no-runpath $<TARGET_FILE:${program}>)
 endforeach()
-# Evidence of the compile-time hardening, from the probe, built as the
-# deliverables are: a frame holding a buffer is guarded, and the printf
-# family is fortified in the programs wherever the probe is fortified.
-if(NODECHAIN_ACCEPTS__fstack_protector_strong)
-  check_elf(hardening_probe.stack_protector imports ${hardening_probe} __stack_chk_fail)
-else()
-  nodechain_check(elf.hardening_probe.stack_protector LABEL binaries SKIP "the compiler has no stack protector")
-endif()
-foreach(program person_db person_db_shared)
-  check_elf(${program}.fortified fortified $<TARGET_FILE:${program}> ${hardening_probe} printf)
-endforeach()
-check_elf(endian_probe.fortified fortified $<TARGET_FILE:endian_probe> ${hardening_probe} fprintf)
-# Stack-clash protection leaves a trace only in a frame of a page or more, so
-# the probe has one. Landing pads for indirect branches begin every function:
-# the first named must be in the file, the others wherever the optimiser
-# kept them as functions of their own.
-check_elf(hardening_probe.stack_probes stack-probes ${hardening_probe}
-  $<BOOL:${NODECHAIN_ACCEPTS__fstack_clash_protection}> nodechain_big_frame_probe)
+# The hardening probe's checks (tests/CMakeLists.txt): each program calls
+# the fortified form of the printf family, the stack guard is the C
+# library's (an import), and stack-clash protection is there where the
+# compiler took its flag.
+set(nodechain_fortified person_db=printf person_db_shared=printf endian_probe=fprintf)
+set(nodechain_stack_probes $<BOOL:${NODECHAIN_ACCEPTS__fstack_clash_protection}>)
+# Landing pads for indirect branches begin every function: the first named
+# must be in the file, the others wherever the optimiser kept them as
+# functions of their own.
 set(landing_pads $<OR:$<BOOL:${NODECHAIN_ACCEPTS__fcf_protection_full}>,$<BOOL:${NODECHAIN_ACCEPTS__mbranch_protection_standard}>>)
-check_elf(person_db.landing_pads landing-pads $<TARGET_FILE:person_db> ${landing_pads} main get_new_dll add_data_to_dll)
-check_elf(person_db_shared.landing_pads landing-pads $<TARGET_FILE:person_db_shared> ${landing_pads} main)
-check_elf(nodechain.landing_pads landing-pads $<TARGET_FILE:nodechain> ${landing_pads} get_new_dll add_data_to_dll)
-check_elf(endian_probe.landing_pads landing-pads $<TARGET_FILE:endian_probe> ${landing_pads} main machine_endianness_type)
+check_binary(person_db.landing_pads landing-pads $<TARGET_FILE:person_db> ${landing_pads} main get_new_dll add_data_to_dll)
+check_binary(person_db_shared.landing_pads landing-pads $<TARGET_FILE:person_db_shared> ${landing_pads} main)
+check_binary(nodechain.landing_pads landing-pads $<TARGET_FILE:nodechain> ${landing_pads} get_new_dll add_data_to_dll)
+check_binary(endian_probe.landing_pads landing-pads $<TARGET_FILE:endian_probe> ${landing_pads} main machine_endianness_type)
 
 # No deliverable names the tree it was built from or in.
 foreach(deliverable person_db person_db_shared endian_probe nodechain nodechain_static)
-  check_elf(${deliverable}.no_build_path no-build-path $<TARGET_FILE:${deliverable}>
+  check_binary(${deliverable}.no_build_path no-build-path $<TARGET_FILE:${deliverable}>
     ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
 endforeach()
 
 # The shared library and the program that loads it.
-check_elf(nodechain.soname soname $<TARGET_FILE:nodechain> libnodechain.so.1)
-check_elf(nodechain.exports exports $<TARGET_FILE:nodechain> add_data_to_dll get_new_dll)
-check_elf(nodechain.needed needed $<TARGET_FILE:nodechain> ${libc})
-check_elf(nodechain.hardened hardened $<TARGET_FILE:nodechain> now)
-check_elf(nodechain.no_runpath no-runpath $<TARGET_FILE:nodechain>)
-check_elf(person_db_shared.needed needed $<TARGET_FILE:person_db_shared> libnodechain.so.1 ${libc})
+check_binary(nodechain.soname soname $<TARGET_FILE:nodechain> libnodechain.so.1)
+check_binary(nodechain.exports exports $<TARGET_FILE:nodechain> add_data_to_dll get_new_dll)
+check_binary(nodechain.needed needed $<TARGET_FILE:nodechain> ${libc})
+check_binary(nodechain.hardened hardened $<TARGET_FILE:nodechain> now)
+check_binary(nodechain.no_runpath no-runpath $<TARGET_FILE:nodechain>)
+check_binary(person_db_shared.needed needed $<TARGET_FILE:person_db_shared> libnodechain.so.1 ${libc})
 # Only the program that takes its list calls from the library binds lazily,
 # as its ELF asks; musl's loader binds at load time all the same (see
 # person_db_shared.loader_failures).
-check_elf(person_db_shared.hardened hardened $<TARGET_FILE:person_db_shared> lazy)
-check_elf(person_db_shared.no_runpath no-runpath $<TARGET_FILE:person_db_shared>)
-check_elf(person_db_shared.plt_calls plt-calls $<TARGET_FILE:person_db_shared> get_new_dll add_data_to_dll)
+check_binary(person_db_shared.hardened hardened $<TARGET_FILE:person_db_shared> lazy)
+check_binary(person_db_shared.no_runpath no-runpath $<TARGET_FILE:person_db_shared>)
+check_binary(person_db_shared.plt_calls plt-calls $<TARGET_FILE:person_db_shared> get_new_dll add_data_to_dll)
 
 # The probe's answer is computed while it runs: its test function stores to
 # memory and loads a byte back, rather than returning a constant; where the
 # optimiser inlined it, main does.
-check_elf(endian_probe.runtime_test stores-and-loads $<TARGET_FILE:endian_probe> machine_endianness_type main)
+check_binary(endian_probe.runtime_test stores-and-loads $<TARGET_FILE:endian_probe> machine_endianness_type main)
 
 # The checks themselves, on files made to be wrong: each must fail. Its
 # wrong files are built by the host's compiler for the host: a cross build

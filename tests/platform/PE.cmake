@@ -4,7 +4,7 @@
 # The checks of a Windows build (included by tests/CMakeLists.txt for the
 # target's binary format, as cmake/platform/PE.cmake is for the build): the
 # checks of tests/platform/ELF.cmake in their PE form, read with MinGW's
-# objdump and nm or run under wine (tests/check_pe.sh). Those with no PE
+# objdump and nm or run under wine (tests/check_pe.sh, registered with check_binary). Those with no PE
 # form are not registered: docs/testing.md's table says why. The unit tests
 # run under wine as they run natively.
 
@@ -12,45 +12,35 @@
 # runtime (libstdc++, libgcc, winpthread, libssp) is among them.
 set(system_dlls KERNEL32.dll msvcrt.dll ADVAPI32.dll)
 
-# check_pe(NAME CHECK FILE ARGS...): pe.NAME, what tests/check_pe.sh's CHECK
-# reads in FILE.
-function(check_pe name check file)
-  nodechain_check(pe.${name} LABEL binaries COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_pe.sh ${check} ${file} ${ARGN})
-endfunction()
-
 foreach(program person_db endian_probe nodechain)
-  check_pe(${program}.imports imports $<TARGET_FILE:${program}> ${system_dlls})
+  check_binary(${program}.imports imports $<TARGET_FILE:${program}> ${system_dlls})
 endforeach()
 foreach(deliverable person_db person_db_shared endian_probe nodechain)
-  check_pe(${deliverable}.hardened hardened $<TARGET_FILE:${deliverable}> ${CMAKE_SYSTEM_PROCESSOR})
+  check_binary(${deliverable}.hardened hardened $<TARGET_FILE:${deliverable}> ${CMAKE_SYSTEM_PROCESSOR})
 endforeach()
 # Each file's version resource, against the project's version and name, the
 # file's own name and LICENSE's copyright line.
 foreach(deliverable person_db person_db_shared endian_probe nodechain)
-  check_pe(${deliverable}.version_info version-info $<TARGET_FILE:${deliverable}> ${CMAKE_RC_COMPILER}
+  check_binary(${deliverable}.version_info version-info $<TARGET_FILE:${deliverable}> ${CMAKE_RC_COMPILER}
     ${PROJECT_VERSION} "${nodechain_pe_description_${deliverable}}" ${PROJECT_NAME} "${NODECHAIN_COPYRIGHT}")
 endforeach()
 foreach(deliverable person_db person_db_shared endian_probe nodechain nodechain_static)
-  check_pe(${deliverable}.no_build_path no-build-path $<TARGET_FILE:${deliverable}>
+  check_binary(${deliverable}.no_build_path no-build-path $<TARGET_FILE:${deliverable}>
     ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
 endforeach()
 
-# Compile-time hardening, from the probe built as the deliverables are.
-if(NODECHAIN_ACCEPTS__fstack_protector_strong)
-  check_pe(hardening_probe.stack_protector stack-protector ${hardening_probe})
-else()
-  nodechain_check(pe.hardening_probe.stack_protector LABEL binaries SKIP "the compiler has no stack protector")
-endif()
-foreach(program person_db person_db_shared)
-  check_pe(${program}.fortified fortified $<TARGET_FILE:${program}> ${hardening_probe} memcpy)
-endforeach()
-check_pe(hardening_probe.stack_probes stack-probes ${hardening_probe} nodechain_big_frame_probe)
+# The hardening probe's checks (tests/CMakeLists.txt): each person program
+# calls the fortified memcpy, the stack guard is libssp's, linked in, and
+# every frame of a page or more is probed (___chkstk_ms), whatever the
+# flags.
+set(nodechain_fortified person_db=memcpy person_db_shared=memcpy)
+set(nodechain_stack_probes 1)
 
 # The DLL and the program that delay-loads it.
-check_pe(nodechain.dll_name dll-name $<TARGET_FILE:nodechain> ${NODECHAIN_DLL_NAME})
-check_pe(nodechain.exports exports $<TARGET_FILE:nodechain> add_data_to_dll get_new_dll)
-check_pe(person_db_shared.imports imports $<TARGET_FILE:person_db_shared> ${system_dlls})
-check_pe(person_db_shared.delay_loaded delay-loaded $<TARGET_FILE:person_db_shared> ${NODECHAIN_DLL_NAME}
+check_binary(nodechain.dll_name dll-name $<TARGET_FILE:nodechain> ${NODECHAIN_DLL_NAME})
+check_binary(nodechain.exports exports $<TARGET_FILE:nodechain> add_data_to_dll get_new_dll)
+check_binary(person_db_shared.imports imports $<TARGET_FILE:person_db_shared> ${system_dlls})
+check_binary(person_db_shared.delay_loaded delay-loaded $<TARGET_FILE:person_db_shared> ${NODECHAIN_DLL_NAME}
   get_new_dll add_data_to_dll)
 
 # The DLL's memory is its C runtime's (msvcrt.dll, the one it imports): a
