@@ -15,8 +15,8 @@
 # - no cross-<architecture> preset of any kind: that would be a second list.
 #
 #   cmake [-DSOURCE_DIR=DIR] -P tests/check_cross_targets.cmake
-#   cmake -DMODE=can-fail -P tests/check_cross_targets.cmake
-#   cmake -DMODE=toolchain -DNODECHAIN_CROSS_ARCH=ARCH -P tests/check_cross_targets.cmake
+#   cmake -P tests/check_cross_targets.cmake can-fail
+#   cmake -DNODECHAIN_CROSS_ARCH=ARCH -P tests/check_cross_targets.cmake toolchain
 #
 # The first checks the tree it is in, or the one given (its
 # cmake/cross-targets.txt, cmake/cross-linux-gnu.cmake, cmake/CrossTargets.cmake
@@ -30,9 +30,19 @@ endif()
 set(TABLE ${SOURCE_DIR}/cmake/cross-targets.txt)
 set(TOOLCHAIN ${SOURCE_DIR}/cmake/cross-linux-gnu.cmake)
 set(PRESETS ${SOURCE_DIR}/CMakePresets.json)
-if(NOT DEFINED MODE)
-  set(MODE check)
-endif()
+# The mode, as the shell checks take theirs: the first argument after the
+# script (the one after -P), check when there is none.
+set(MODE check)
+math(EXPR last "${CMAKE_ARGC} - 1")
+foreach(i RANGE 1 ${last})
+  if(CMAKE_ARGV${i} STREQUAL "-P")
+    math(EXPR i "${i} + 2")
+    if(i LESS CMAKE_ARGC)
+      set(MODE ${CMAKE_ARGV${i}})
+    endif()
+    break()
+  endif()
+endforeach()
 
 set(failed FALSE)
 function(fail message)
@@ -138,8 +148,8 @@ if(MODE STREQUAL "check")
   foreach(arch IN LISTS nodechain_cross_architectures)
     check_row(${arch})
   endforeach()
-  execute_process(COMMAND ${CMAKE_COMMAND} -DMODE=toolchain -DSOURCE_DIR=${SOURCE_DIR} -DNODECHAIN_CROSS_ARCH=sh4
-    -P ${CMAKE_CURRENT_LIST_FILE}
+  execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${SOURCE_DIR} -DNODECHAIN_CROSS_ARCH=sh4
+    -P ${CMAKE_CURRENT_LIST_FILE} toolchain
     RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
   string(REGEX REPLACE "[ \t\n]+" " " out "${out}")
   if(status EQUAL 0 OR NOT out MATCHES "NODECHAIN_CROSS_ARCH is \"sh4\"; set it to one of the architectures")
@@ -266,5 +276,5 @@ elseif(MODE STREQUAL "toolchain")
   # The toolchain file alone, for the NODECHAIN_CROSS_ARCH given.
   include(${TOOLCHAIN})
 else()
-  message(FATAL_ERROR "MODE is \"${MODE}\"; it is check or can-fail")
+  message(FATAL_ERROR "The mode is \"${MODE}\"; it is check, can-fail or toolchain")
 endif()

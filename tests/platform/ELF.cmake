@@ -86,7 +86,7 @@ check_binary(endian_probe.runtime_test stores-and-loads $<TARGET_FILE:endian_pro
 # leaves it to the native one.
 if(NOT CMAKE_CROSSCOMPILING)
   nodechain_check(elf.checks_can_fail LABEL binaries
-    COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_elf_fails.sh ${CMAKE_C_COMPILER}
+    COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_elf.sh can-fail ${CMAKE_C_COMPILER}
             $<TARGET_FILE:person_db_shared> $<TARGET_FILE:nodechain> $<TARGET_FILE:endian_probe>)
 endif()
 
