@@ -62,7 +62,7 @@ for page in man1/person_db.1 man1/person_db_shared.1 man1/endian_probe.1 man3/no
 done
 expect "man1/person_db_shared.1 -> person_db.1" equal "$(readlink "$prefix/share/man/man1/person_db_shared.1")" person_db.1
 expect "installed person_db_shared has no library search path" \
-  logged "$work/runpath.log" bash "$(dirname "$0")/check_elf.sh" no-runpath "$prefix/bin/person_db_shared"
+  logged "$work/runpath.log" bash "$(dirname "$0")/check_binary.sh" ELF no-runpath "$prefix/bin/person_db_shared"
 run_installed() { LD_LIBRARY_PATH=$libdir "$prefix/bin/person_db_shared" | cmp -s - "$report"; }
 expect "installed person_db_shared prints the report" run_installed
 

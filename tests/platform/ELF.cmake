@@ -4,8 +4,9 @@
 # The checks of an ELF build (included by tests/CMakeLists.txt for the
 # target's binary format, as cmake/platform/ELF.cmake is for the build):
 # what the linker recorded in the files, read with the target's binutils
-# (tests/check_elf.sh, registered with check_binary), the programs as a
-# user runs them (tests/check_program.sh), the loader's reports, the installed tree, the
+# (tests/check_binary.sh with its ELF part, tests/binary/ELF.sh, registered
+# with check_binary), the programs as a user runs them
+# (tests/check_program.sh), the loader's reports, the installed tree, the
 # binary interface and Debian's symbols file. Every file of tests/platform/
 # defines nodechain_program_checks() for the modules' tests.
 
@@ -86,7 +87,7 @@ check_binary(endian_probe.runtime_test stores-and-loads $<TARGET_FILE:endian_pro
 # leaves it to the native one.
 if(NOT CMAKE_CROSSCOMPILING)
   nodechain_check(elf.checks_can_fail LABEL binaries
-    COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_elf.sh can-fail ${CMAKE_C_COMPILER}
+    COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_binary.sh ELF can-fail ${CMAKE_C_COMPILER}
             $<TARGET_FILE:person_db_shared> $<TARGET_FILE:nodechain> $<TARGET_FILE:endian_probe>)
 endif()
 

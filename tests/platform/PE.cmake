@@ -4,8 +4,8 @@
 # The checks of a Windows build (included by tests/CMakeLists.txt for the
 # target's binary format, as cmake/platform/PE.cmake is for the build): the
 # checks of tests/platform/ELF.cmake in their PE form, read with MinGW's
-# objdump and nm or run under wine (tests/check_pe.sh, registered with
-# check_binary). Those with no PE form are not registered: docs/testing.md's
+# objdump and nm or run under wine (tests/check_binary.sh with its PE part,
+# tests/binary/PE.sh, registered with check_binary). Those with no PE form are not registered: docs/testing.md's
 # table says why. The unit tests run under wine as they run natively.
 
 # The system DLLs a program or the DLL may import at start: none of MinGW's
@@ -59,13 +59,13 @@ nodechain_check(pe.nodechain.release_through_msvcrt LABEL programs
 # helper's failures.
 nodechain_stand_ins()
 nodechain_check(pe.person_db_shared.delay_load_failures LABEL programs
-  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_pe.sh delay-load-failures $<TARGET_FILE:person_db_shared>
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_binary.sh PE delay-load-failures $<TARGET_FILE:person_db_shared>
           ${NODECHAIN_DLL_NAME} $<TARGET_FILE_DIR:nodechain_only_add_data_to_dll>
           $<TARGET_FILE_DIR:nodechain_only_get_new_dll>)
 
 # The checks themselves, on files made to be wrong: each must fail.
 nodechain_check(pe.checks_can_fail LABEL binaries
-  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_pe.sh can-fail ${CMAKE_SYSTEM_PROCESSOR} ${CMAKE_C_COMPILER} ${NODECHAIN_DELAY_LIBRARY}
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_binary.sh PE can-fail ${CMAKE_SYSTEM_PROCESSOR} ${CMAKE_C_COMPILER} ${NODECHAIN_DELAY_LIBRARY}
           $<TARGET_LINKER_FILE:nodechain> $<TARGET_FILE:person_db_shared> $<TARGET_FILE:nodechain> ${hardening_probe}
           ${PROJECT_SOURCE_DIR}/people/application.cpp ${NODECHAIN_DLL_NAME}
           $<TARGET_FILE_DIR:nodechain_only_add_data_to_dll> $<TARGET_FILE_DIR:nodechain_only_get_new_dll>
@@ -83,7 +83,7 @@ nodechain_check(pe.checks_can_fail LABEL binaries
 # in, fails each allocation of the list).
 function(nodechain_program_checks program expected)
   nodechain_check(${program}.as_user LABEL programs
-    COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_pe.sh output $<TARGET_FILE:${program}> ${expected}
+    COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_binary.sh PE output $<TARGET_FILE:${program}> ${expected}
     ENVIRONMENT WINEPATH=$<TARGET_FILE_DIR:nodechain>)
 endfunction()
 
