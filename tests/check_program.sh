@@ -5,42 +5,75 @@
 # SPDX-License-Identifier: MIT
 
 # Runs one of the programs as a user would and checks the bytes it writes and
-# its exit status: plain runs, a full stdout (block and line buffered) and a
-# closed stdout; or each of its allocations failing in turn. In a cross build
-# the program runs under the emulator.
+# its exit status: plain runs, a full stdout (block buffered, and line
+# buffered where a module is given) and a closed stdout, and where the
+# target's programs see it as a failed write, a pipe whose reader is gone; or
+# each of its allocations failing in turn. In a cross build the program runs
+# under the emulator. What differs with the binary format FORMAT (line ends,
+# the gone reader, how a program is run) is in its part, tests/binary/FORMAT.sh.
 #
 # Or runs any program of the suite and checks that it ran: status 0, nothing
 # on stderr, and a line that only a run prints.
 #
-# usage: check_program.sh output PROGRAM EXPECTED_STDOUT LINE_BUFFERED_MODULE
+# usage: check_program.sh output PROGRAM EXPECTED_STDOUT FORMAT [LINE_BUFFERED_MODULE]
 #        check_program.sh out-of-memory PROGRAM EXPECTED_STDOUT MOST_ALLOCATIONS FAILING_CALLOC_MODULE
 #        check_program.sh runs PROGRAM PATTERN [ARG...]
 set -euo pipefail
 # shellcheck source=checks.sh
 source "$(dirname "$0")/checks.sh"
 mode=$1 program=$2 expected=$3
-name=$(basename "$program")
+name=$(basename "$program" .exe)
 make_work_dir
 : >"$work/empty"
 
-# run STDOUT [NAME=VALUE...] [ARGS...]: runs the program (run_with).
+# run STDOUT [NAME=VALUE...] [ARGS...]: runs the program (run_with); for
+# output, as the format's part runs it, where it says otherwise.
 run() { run_with on_target "$@"; }
+# to_gone_reader COMMAND...: runs COMMAND with stdout a pipe whose reader
+# has already exited.
+to_gone_reader() {
+  local pipe result=0
+  exec {pipe}> >(:)
+  wait "$!"
+  "$@" >&"$pipe" || result=$?
+  exec {pipe}>&-
+  return "$result"
+}
 
 case $mode in
   output)
-    mapfile -t line_buffered < <(preloading "$4")
+    format=${4:-} file=$program
+    part=$(dirname "$0")/binary/$format.sh
+    [[ -n $format && -f $part ]] || { echo "FAIL no part for the binary format '$format' ($part)"; exit 1; }
+    # Sets program_line_end, program_text_stderr and program_gone_reader.
+    # shellcheck source=binary/ELF.sh
+    source "$part"
+    sed "s/\$/$program_line_end/" "$expected" >"$work/expected"
     run file "$program"
-    verify "no arguments: $(head -n 1 "$work/out")" 0 "$expected" ""
+    verify "no arguments: $(head -n 1 "$work/out" | tr -d '\r')" 0 "$work/expected" ""
     run file "$program" one --two '' 'three four'
-    verify "arguments are ignored" 0 "$expected" ""
+    verify "arguments are ignored" 0 "$work/expected" ""
     run full "$program"
     verify "stdout on a full device" 1 - "$name: write error: No space left on device"
-    # Line buffered, as on a terminal: the failed write happens before the
-    # final flush, which then succeeds; only the stream's error flag tells.
-    run full "${line_buffered[@]}" "$program"
-    verify "line-buffered stdout on a full device" 1 - "$name: write error: No space left on device"
+    if [[ -n ${5:-} ]]; then
+      # Line buffered, as on a terminal: the failed write happens before the
+      # final flush, which then succeeds; only the stream's error flag tells.
+      mapfile -t line_buffered < <(preloading "$5")
+      run full "${line_buffered[@]}" "$program"
+      verify "line-buffered stdout on a full device" 1 - "$name: write error: No space left on device"
+    fi
     run closed "$program"
     verify "stdout closed" 1 - "$name: write error: Bad file descriptor"
+    if ((program_text_stderr)); then
+      # The part's run kept stderr's bytes in err.raw.
+      printf '%s\r\n' "$name: write error: Bad file descriptor" >"$work/err.crlf"
+      expect "its stderr line ends in CR LF" cmp -s "$work/err.crlf" "$work/err.raw"
+    fi
+    if [[ -n $program_gone_reader ]]; then
+      run_with to_gone_reader file on_target "$program"
+      ((program_text_stderr == 0)) || unix_stderr
+      verify "stdout a pipe whose reader is gone" 1 - "$name: write error: $program_gone_reader"
+    fi
     ;;
   out-of-memory)
     most=$4

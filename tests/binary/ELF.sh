@@ -157,6 +157,15 @@ binary_can_fail() {
     env -u READELF -u NM -u OBJDUMP PATH="$work/bin" bash "$check_binary" ELF exports "$library" get_new_dll add_data_to_dll
 }
 
+# The programs as a user runs them (tests/check_program.sh output): their
+# lines end in LF, stderr is written as it is, and a program whose stdout
+# reader is gone ends by SIGPIPE, unless whoever started it ignores the
+# signal: that case is left unjudged. A preloaded module makes stdout line
+# buffered (the line-buffered case).
+program_line_end=''
+program_text_stderr=0
+program_gone_reader=''
+
 # binary_prepare: the tools, and the checks a sanitized build cannot pass.
 binary_prepare() {
   if [[ ${NODECHAIN_SANITIZE:-0} == 1 ]]; then

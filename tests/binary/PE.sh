@@ -35,16 +35,6 @@
 #                         FILE imports nothing from DLL when it starts, but
 #                         names DLL and each SYM, and imports the loader's
 #                         LoadLibrary and GetProcAddress to bind them later
-#   output FILE EXPECTED  run without and with arguments, FILE writes
-#                         EXPECTED's lines, each ended by CR LF (the text
-#                         mode of Windows' C library), and exits 0; on a
-#                         full device, a closed stdout or a pipe whose
-#                         reader is gone (Windows has no SIGPIPE: the write
-#                         fails with EINVAL) it writes nothing, says so in
-#                         one line on stderr, ended by CR LF too, and exits
-#                         1 (the ELF suite's line-buffered case needs a
-#                         preloaded module, which a Windows program cannot
-#                         be given)
 #   delay-load-failures FILE DLL ONLY_ADD_DATA_DIR ONLY_GET_NEW_DIR
 #                         FILE without DLL on its search path, and with a
 #                         stand-in DLL that lacks one function: one line on
@@ -149,13 +139,13 @@ binary_can_fail() {
   fails "no-build-path, a name the file holds" 'does not name get_new_dll' bash "$check_binary" PE no-build-path "$library" get_new_dll
   fails "delay-loaded, the DLL imported at start" 'imports nothing from libnodechain-1.dll at start' bash "$check_binary" PE delay-loaded "$work/eager.exe" "$dll" get_new_dll
   fails "delay-loaded, a function not named" 'names no_such_function' bash "$check_binary" PE delay-loaded "$program" "$dll" no_such_function
-  fails "output, another report" 'stdout differs' bash "$check_binary" PE output "$work/unmarked.exe" "$work/main.c"
+  fails "output, another report" 'stdout differs' bash "$check_program" output "$work/unmarked.exe" "$work/main.c" PE
   # It writes its x, and ignores the failure of every write.
   printf 'x\n' >"$work/x.txt"
   fails "output, a program silent on a gone reader" 'a pipe whose reader is gone: status 0 \(want 1\)' \
-    bash "$check_binary" PE output "$work/unmarked.exe" "$work/x.txt"
+    bash "$check_program" output "$work/unmarked.exe" "$work/x.txt" PE
   fails "output, a program silent on a closed stdout" 'its stderr line ends in CR LF' \
-    bash "$check_binary" PE output "$work/unmarked.exe" "$work/x.txt"
+    bash "$check_program" output "$work/unmarked.exe" "$work/x.txt" PE
   fails "runs, a program that does not print the line" 'writes a line matching' bash "$check_program" runs "$work/unmarked.exe" '^layout: '
   fails "runs, a program that fails" 'exits 0 \(status 2\)' bash "$check_program" runs "$release_list" '^released'
   fails "runs, the DLL's list released through ucrtbase.dll, whose heap does not hold it" \
@@ -242,16 +232,15 @@ unix_stderr() {
   mv "$work/err" "$work/err.raw"
   tr -d '\r' <"$work/err.raw" >"$work/err"
 }
-# to_gone_reader COMMAND...: runs COMMAND with stdout a pipe whose reader
-# has already exited.
-to_gone_reader() {
-  local pipe result=0
-  exec {pipe}> >(:)
-  wait "$!"
-  "$@" >&"$pipe" || result=$?
-  exec {pipe}>&-
-  return "$result"
-}
+# The programs as a user runs them (tests/check_program.sh output, which
+# runs them with run above): their lines end in CR LF (the text mode of
+# Windows' C library), and so does the line on stderr; Windows has no
+# SIGPIPE, so a write to a pipe whose reader is gone fails, with EINVAL.
+# (A Windows program cannot be given a preloaded module: there is no
+# line-buffered case.)
+program_line_end=$'\r'
+program_text_stderr=1
+program_gone_reader="Invalid argument"
 
 # exported_functions: the names of the DLL's export table, one a line. The
 # name is the last field of each entry, whatever else a version of objdump
@@ -341,25 +330,6 @@ binary_check() {
       for wanted in "$dll" "$@"; do
         expect "names $wanted" names "$wanted"
       done
-      ;;
-    output)
-      expected=$1
-      make_work_dir
-      sed 's/$/\r/' "$expected" >"$work/expected"
-      run file "$file"
-      verdict=$(head -n 1 "$work/out" | tr -d '\r')
-      verify "no arguments: $verdict" 0 "$work/expected" ""
-      run file "$file" one --two '' 'three four'
-      verify "arguments are ignored" 0 "$work/expected" ""
-      run full "$file"
-      verify "stdout on a full device" 1 - "$name: write error: No space left on device"
-      run closed "$file"
-      verify "stdout closed" 1 - "$name: write error: Bad file descriptor"
-      printf '%s\r\n' "$name: write error: Bad file descriptor" >"$work/err.crlf"
-      expect "its stderr line ends in CR LF" cmp -s "$work/err.crlf" "$work/err.raw"
-      run_with to_gone_reader file on_target "$file"
-      unix_stderr
-      verify "stdout a pipe whose reader is gone" 1 - "$name: write error: Invalid argument"
       ;;
     delay-load-failures)
       dll=$1 only_add_data=$2 only_get_new=$3

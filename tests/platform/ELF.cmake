@@ -107,7 +107,7 @@ function(nodechain_program_checks program expected)
   set(check bash ${PROJECT_SOURCE_DIR}/tests/check_program.sh)
   set(library_path LD_LIBRARY_PATH=$<TARGET_FILE_DIR:nodechain>)
   nodechain_check(${program}.as_user LABEL programs
-    COMMAND ${check} output $<TARGET_FILE:${program}> ${expected} $<TARGET_FILE:nodechain_line_buffered_preload>
+    COMMAND ${check} output $<TARGET_FILE:${program}> ${expected} ELF $<TARGET_FILE:nodechain_line_buffered_preload>
     ENVIRONMENT ${library_path})
   if(arg_ALLOCATIONS)
     nodechain_check(${program}.out_of_memory LABEL programs

@@ -83,7 +83,7 @@ nodechain_check(pe.checks_can_fail LABEL binaries
 # in, fails each allocation of the list).
 function(nodechain_program_checks program expected)
   nodechain_check(${program}.as_user LABEL programs
-    COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_binary.sh PE output $<TARGET_FILE:${program}> ${expected}
+    COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_program.sh output $<TARGET_FILE:${program}> ${expected} PE
     ENVIRONMENT WINEPATH=$<TARGET_FILE_DIR:nodechain>)
 endfunction()
 
