@@ -24,7 +24,7 @@ set -euo pipefail
 # shellcheck source=checks.sh
 source "$(dirname "$0")/checks.sh"
 source=$1 build=$2 cmake=$3 generator=$4 toolchain=$5 cc=$6 dll=$7 def=$8
-check_pe=$(dirname "$0")/check_binary.sh
+check_binary=$(dirname "$0")/check_binary.sh
 config=${NODECHAIN_CONFIG:-}
 config_args=()
 [[ -z $config ]] || config_args=(--config "$config")
@@ -88,7 +88,7 @@ printf 'c\nb\na\n' >"$work/consumer.lines"
 if optional_case clang clang && optional_case lld-link lld && optional_case llvm-dlltool llvm; then
   # The processor is the first word of the compiler's target triplet.
   processor=$("$cc" -dumpmachine)
-  expect "MSVC-style consumer of the DLL, through lib/$def" bash "$check_pe" PE msvc-consumer "$prefix/bin/$dll" \
+  expect "MSVC-style consumer of the DLL, through lib/$def" bash "$check_binary" PE msvc-consumer "$prefix/bin/$dll" \
     "${processor%%-*}" "$prefix/lib/$def" "$prefix/include" "$source/tests/consumers/consumer.c" "$work/consumer.lines" "$cc"
 fi
 
@@ -107,6 +107,6 @@ rebuild() {
 expect "the copy elsewhere builds and installs" logged "$work/rebuild.log" rebuild
 for file in "${binaries[@]}"; do
   expect "$file is the same from the other paths, built later" \
-    bash "$check_pe" PE same-bytes "$prefix/$file" "$work/other prefix/$file"
+    bash "$check_binary" PE same-bytes "$prefix/$file" "$work/other prefix/$file"
 done
 exit $failed
