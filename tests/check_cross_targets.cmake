@@ -54,9 +54,10 @@ function(check_kind kind)
     string(JSON preset GET "${presets}" ${kind} ${index})
     json_get(name "${preset}" name)
     json_get(hidden "${preset}" hidden)
-    # The Windows target is no Linux row of the table: its presets name
-    # their own toolchain file (cmake/cross-windows-x86_64.cmake).
-    if(name MATCHES "^cross-windows-")
+    # The Windows and WebAssembly targets are no Linux rows of the table:
+    # their presets name their own toolchain files (cmake/cross-windows-x86_64.cmake,
+    # cmake/cross-wasm32-*.cmake).
+    if(name MATCHES "^cross-(windows|wasm32)-")
       continue()
     endif()
     if(NOT name MATCHES "^cross-(.+)$" OR hidden)

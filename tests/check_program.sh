@@ -7,15 +7,21 @@
 # Runs one of the programs as a user would and checks the bytes it writes and
 # its exit status: plain runs, a full stdout (block and line buffered) and a
 # closed stdout; or each of its allocations failing in turn. In a cross build
-# the program runs under the emulator.
+# the program runs under the emulator. Without LINE_BUFFERED_MODULE (a target
+# whose programs load no module, WebAssembly) there is no line-buffered case.
+# Under node there is no closed-stdout case: node opens /dev/null in place of
+# a closed stdout before the program starts, which then writes there.
 #
-# usage: check_program.sh output PROGRAM EXPECTED_STDOUT LINE_BUFFERED_MODULE
+# usage: check_program.sh output PROGRAM EXPECTED_STDOUT [LINE_BUFFERED_MODULE]
 #        check_program.sh out-of-memory PROGRAM EXPECTED_STDOUT MOST_ALLOCATIONS FAILING_CALLOC_MODULE
 set -euo pipefail
 # shellcheck source=checks.sh
 source "$(dirname "$0")/checks.sh"
 mode=$1 program=$2 expected=$3
+# The name the program gives itself, without the suffix of a WebAssembly
+# module (.wasm) or of its JavaScript loader (.js).
 name=$(basename "$program")
+name=${name%.wasm} name=${name%.js}
 make_work_dir
 : >"$work/empty"
 
@@ -24,7 +30,7 @@ run() { run_with on_target "$@"; }
 
 case $mode in
   output)
-    mapfile -t line_buffered < <(preloading "$4")
+    runner=$(runner_of "${emulator[@]}")
     run file "$program"
     verify "no arguments: $(head -n 1 "$work/out")" 0 "$expected" ""
     run file "$program" one --two '' 'three four'
@@ -33,10 +39,19 @@ case $mode in
     verify "stdout on a full device" 1 - "$name: write error: No space left on device"
     # Line buffered, as on a terminal: the failed write happens before the
     # final flush, which then succeeds; only the stream's error flag tells.
-    run full "${line_buffered[@]}" "$program"
-    verify "line-buffered stdout on a full device" 1 - "$name: write error: No space left on device"
-    run closed "$program"
-    verify "stdout closed" 1 - "$name: write error: Bad file descriptor"
+    if (($# >= 4)); then
+      mapfile -t line_buffered < <(preloading "$4")
+      run full "${line_buffered[@]}" "$program"
+      verify "line-buffered stdout on a full device" 1 - "$name: write error: No space left on device"
+    else
+      echo "skipped case: line-buffered stdout on a full device (the target's programs load no module)"
+    fi
+    if [[ $runner == node ]]; then
+      echo "skipped case: stdout closed (node gives a program /dev/null for a closed stdout)"
+    else
+      run closed "$program"
+      verify "stdout closed" 1 - "$name: write error: Bad file descriptor"
+    fi
     ;;
   out-of-memory)
     most=$4

@@ -7,6 +7,9 @@
 # same names, each with the body its format needs:
 #   nodechain_platform_not_wanted    flags of the hardening lists that the
 #                                    format goes without;
+#   nodechain_platform_loads_modules whether its programs load modules
+#                                    (ON: the tests build the preloaded
+#                                    ones and the hardening probe);
 #   nodechain_platform_deliverable_link(TARGET [LAZY])
 #                                    how a deliverable is linked; LAZY for
 #                                    the one program whose calls into
@@ -27,6 +30,7 @@
 #                                    loader looks for libnodechain, in DIR.
 
 set(nodechain_platform_not_wanted "")
+set(nodechain_platform_loads_modules ON)
 
 function(nodechain_platform_deliverable_link target)
   cmake_parse_arguments(PARSE_ARGV 1 arg LAZY "" "")

@@ -79,6 +79,7 @@ endif()
 
 # The platform's part of the build (cmake/platform/ELF.cmake lists them).
 set(nodechain_platform_not_wanted ${nodechain_pe_not_wanted})
+set(nodechain_platform_loads_modules ON)
 
 # A PE file is bound when it is loaded: no RELRO, PLT or lazy binding, and
 # its linker has no -z.

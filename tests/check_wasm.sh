@@ -1,0 +1,158 @@
+#!/usr/bin/env bash
+
+# SPDX-FileCopyrightText: 2026 The nodechain developers
+#
+# SPDX-License-Identifier: MIT
+
+# Checks of a WebAssembly build, read with wabt's wasm-objdump (LC_ALL=C,
+# checks.sh) or run under node (on_target):
+#   exports FILE NAME...    the library's exports are exactly NAME...: an
+#                           archive's objects define no other global symbol
+#                           that is not hidden; a module (Emscripten's side
+#                           module) exports no other function but the
+#                           engine's hooks (__wasm_*, __post_instantiate)
+#   runtime-test FILE FUNCTION...
+#                           the first FUNCTION of FILE that the module names
+#                           stores to memory, loads a byte back and compares
+#                           it: the answer is not a constant
+#   install SOURCE_DIR BUILD_DIR CMAKE GENERATOR TOOLCHAIN_FILE C_COMPILER TARGET_FLAGS
+#                           the WASI build installed into a temporary prefix,
+#                           its programs run under node, and a C program of a
+#                           user built against libnodechain.a with
+#                           pkg-config's flags and with find_package, run
+#                           under node
+#   can-fail C_COMPILER TARGET_FLAGS
+#                           the first two on modules made to be wrong: each
+#                           must fail, for its reason
+set -euo pipefail
+# shellcheck source=checks.sh
+source "$(dirname "$0")/checks.sh"
+mode=$1
+shift
+
+# disassembly FILE: wasm-objdump's disassembly of FILE; a file it cannot
+# read fails the caller.
+disassembly() { wasm-objdump -d "$1"; }
+
+# body_of DISASSEMBLY FUNCTION: the instructions of FUNCTION, one a line.
+body_of() {
+  awk -v name="<$2>:" '$3 == name { inside = 1; next } inside && /^[0-9a-f]+ func\[/ { exit }
+    inside { sub(/^.*\| */, ""); print }' <<<"$1"
+}
+
+case $mode in
+  exports)
+    file=$1
+    shift
+    require wasm-objdump
+    want=$(printf '%s\n' "$@" | sort)
+    if [[ $file == *.a ]]; then
+      require "${AR:-llvm-ar}"
+      make_work_dir
+      (cd "$work" && "${AR:-llvm-ar}" x "$file") || { echo "FAIL cannot unpack $file"; exit 1; }
+      objects=("$work"/*.o)
+      [[ -e ${objects[0]} ]] || { echo "FAIL $file holds no object"; exit 1; }
+      # A symbol of the objects' symbol tables that is defined, global and
+      # not hidden is what a program linked with the archive can call.
+      table=$(wasm-objdump -x "${objects[@]}") || { echo "FAIL wasm-objdump -x cannot read the objects of $file"; exit 1; }
+      grep -q 'symbol table' <<<"$table" || { echo "FAIL no symbol table in the objects of $file"; exit 1; }
+      found=$(sed -n 's/^ *- [0-9]*: [FDG] <\([^>]*\)>.*\[ binding=global vis=default \]$/\1/p' <<<"$table" | sort -u)
+    else
+      table=$(wasm-objdump -x -j Export "$file") || { echo "FAIL wasm-objdump -x cannot read the exports of $file"; exit 1; }
+      found=$(sed -n 's/^ - func\[[0-9]*\] <[^>]*> -> "\(.*\)"$/\1/p' <<<"$table" |
+        grep -v -E '^(__wasm_|__post_instantiate$)' | sort -u) || true
+    fi
+    expect "$(basename "$file") exports exactly: $(xargs <<<"$want") (found: $(xargs <<<"$found"))" \
+      equal "$found" "$want"
+    ;;
+  runtime-test)
+    file=$1
+    shift
+    require wasm-objdump
+    code=$(disassembly "$file") || { echo "FAIL wasm-objdump -d cannot read $file"; exit 1; }
+    for function in "$@"; do
+      body=$(body_of "$code" "$function")
+      [[ -z $body ]] || break
+    done
+    [[ -n $body ]] || { echo "FAIL $(basename "$file") names none of the functions $*"; exit 1; }
+    # In that order: the value stored, its lowest byte loaded, then compared.
+    order=$(grep -o -E '^(i(32|64)\.store(8|16|32)?|i(32|64)\.load8_[su]|i(32|64)\.(eqz|eq|ne)|select|br_if)' <<<"$body" |
+      sed -E 's/^i(32|64)\.store.*/store/; s/^i(32|64)\.load8_.*/load-byte/; s/^(i(32|64)\.)?(eqz|eq|ne|select|br_if)$/compare/' |
+      uniq | xargs) || true
+    expect "$function stores, loads a byte back and compares it (it does: ${order:-none of these})" \
+      matches '(^| )store( .*)? load-byte( .*)? compare( |$)' "$order"
+    ;;
+  install)
+    source_dir=$1 build=$2 cmake=$3 generator=$4 toolchain=$5 cc=$6
+    read -ra target_flags <<<"$7"
+    require pkg-config
+    ((${#emulator[@]})) || { echo "FAIL NODECHAIN_EMULATOR names no node"; exit 1; }
+    make_work_dir
+    prefix=$work/installed
+    printf '%s\n' c b a >"$work/consumer.expected"
+    # prints EXPECTED PROGRAM: PROGRAM, run under node, writes exactly
+    # EXPECTED, nothing on stderr, and exits 0.
+    prints() { on_target "$2" 2>"$work/err" | cmp -s - "$1" && [[ ! -s $work/err ]]; }
+    expect "cmake --install to a new prefix" logged "$work/install.log" "$cmake" --install "$build" --prefix "$prefix"
+    for file in bin/person_db.wasm bin/endian_probe.wasm lib/libnodechain.a lib/pkgconfig/nodechain.pc \
+      lib/cmake/nodechain/nodechainConfig.cmake include/nodechain/dll.h; do
+      expect "$file" test -f "$prefix/$file"
+    done
+    expect "bin/person_db.wasm prints the report" prints "$source_dir/people/tests/report.txt" "$prefix/bin/person_db.wasm"
+    # pkg-config reads only the installed tree's .pc file, none of the host's.
+    read -ra flags <<<"$(PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig pkg-config --define-prefix --static --cflags --libs nodechain)"
+    expect "consumer with pkg-config's flags builds (${flags[*]})" logged "$work/pkg-config.log" \
+      "$cc" "${target_flags[@]}" "$source_dir/tests/consumers/consumer.c" "${flags[@]}" -o "$work/consumer.wasm"
+    expect "it runs under node" prints "$work/consumer.expected" "$work/consumer.wasm"
+    cmake_consumer() { # BUILD_DIR TARGET
+      "$cmake" -S "$source_dir/tests/consumers/installed" -B "$1" -G "$generator" --toolchain "$toolchain" \
+        -Dnodechain_DIR="$prefix/lib/cmake/nodechain" -DNODECHAIN_TARGET="$2" && "$cmake" --build "$1"
+    }
+    # The archive is the package's library under both names.
+    for target in nodechain nodechain_static; do
+      expect "find_package(nodechain) consumer of nodechain::$target builds" logged "$work/cmake-$target.log" \
+        cmake_consumer "$work/cmake-$target" "nodechain::$target"
+      program=$(cat "$work/cmake-$target"/consumer-*.path 2>/dev/null) || program=$work/none
+      expect "it runs under node" prints "$work/consumer.expected" "$program"
+    done
+    ;;
+  can-fail)
+    cc=$1
+    read -ra target_flags <<<"$2"
+    make_work_dir
+    script=$0
+    # The byte order answered by a constant, as a compiler may fold it.
+    printf '%s\n' '__attribute__((noinline)) int endianness(void) { return 1; }' \
+      'int main(void) { return endianness() - 1; }' >"$work/constant.c"
+    # Compiled optimised, and linked as the build links: without an
+    # optimisation level, which would have clang run wasm-opt and drop the
+    # names.
+    fixture constant.o "${target_flags[@]}" -O1 -c "$work/constant.c"
+    fixture constant.wasm "${target_flags[@]}" "$work/constant.o"
+    fails "a byte order the code returns as a constant" 'stores, loads a byte back' \
+      bash "$script" runtime-test "$work/constant.wasm" endianness __original_main
+    fails "a module naming none of the functions" 'names none of the functions' \
+      bash "$script" runtime-test "$work/constant.wasm" machine_endianness_type
+    fails "a file that is no module" 'cannot read' bash "$script" runtime-test "$work/constant.c" main
+    # Archives exporting one function too many, and one too few.
+    # (The header marks the two functions for export, visibility default;
+    # clang's default for WebAssembly is hidden.)
+    printf '#define API __attribute__((visibility("default")))\n%s\n' 'API int get_new_dll(void) { return 0; }' \
+      'API int add_data_to_dll(void) { return 0; }' 'API int helper(void) { return 0; }' >"$work/extra.c"
+    printf '#define API __attribute__((visibility("default")))\n%s\n' 'API int get_new_dll(void) { return 0; }' \
+      '__attribute__((visibility("hidden"))) int add_data_to_dll(void) { return 0; }' >"$work/hidden.c"
+    for name in extra hidden; do
+      fixture "$name.o" "${target_flags[@]}" -c "$work/$name.c"
+      (cd "$work" && "${AR:-llvm-ar}" rc "lib$name.a" "$name.o")
+    done
+    fails "an archive that exports a helper too" 'exports exactly.*found: add_data_to_dll get_new_dll helper' \
+      bash "$script" exports "$work/libextra.a" add_data_to_dll get_new_dll
+    fails "an archive whose add_data_to_dll is hidden" 'exports exactly.*found: get_new_dll\)' \
+      bash "$script" exports "$work/libhidden.a" add_data_to_dll get_new_dll
+    ;;
+  *)
+    echo "FAIL usage: check_wasm.sh exports|runtime-test|install|can-fail ..."
+    exit 1
+    ;;
+esac
+exit $failed
