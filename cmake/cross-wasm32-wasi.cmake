@@ -11,7 +11,8 @@
 #
 # The programs and the archive libnodechain.a are built; WASI has no shared
 # libraries, and Debian has no C++ runtime for it, which the deliverables do
-# without (-nostdlib++). The platform's settings are cmake/Platform/WASI.cmake.
+# without (-nostdlib++). The platform's settings are in cmake/platform/WASM.cmake
+# (and cmake/Platform/WASI.cmake, for a CMake that knows no WASI).
 
 set(CMAKE_SYSTEM_NAME WASI)
 set(CMAKE_SYSTEM_PROCESSOR wasm32)

@@ -63,7 +63,7 @@ case $mode in
       require "${AR:-llvm-ar}"
       make_work_dir
       (cd "$work" && "${AR:-llvm-ar}" x "$file") || { echo "FAIL cannot unpack $file"; exit 1; }
-      objects=("$work"/*.o)
+      objects=("$work"/*)
       [[ -e ${objects[0]} ]] || { echo "FAIL $file holds no object"; exit 1; }
       # A symbol of the objects' symbol tables that is defined, global and
       # not hidden is what a program linked with the archive can call.

@@ -29,6 +29,21 @@ set(nodechain_platform_loads_modules OFF)
 # A side module takes the C library from the main module that loads it.
 set(nodechain_platform_no_undefined "")
 
+if(CMAKE_SYSTEM_NAME STREQUAL "WASI")
+  # Programs are .wasm modules, linked statically: WASI has no shared
+  # libraries (CMake 3.31's platform file would let a library be one).
+  set_property(GLOBAL PROPERTY TARGET_SUPPORTS_SHARED_LIBS FALSE)
+  set(CMAKE_EXECUTABLE_SUFFIX .wasm)
+  # A program is linked from its objects by clang and wasm-ld alone. Given
+  # an optimisation level at link time, clang also runs binaryen's wasm-opt
+  # on the module where one is on PATH, which drops the function names; so
+  # the link line takes the link flags (with the target and root CMake
+  # adds), not the compile flags.
+  foreach(lang C CXX)
+    set(CMAKE_${lang}_LINK_EXECUTABLE
+      "<CMAKE_${lang}_COMPILER> <CMAKE_${lang}_LINK_FLAGS> <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
+  endforeach()
+endif()
 if(EMSCRIPTEN)
   # Emscripten's platform file says it has no shared libraries, as a plain
   # build has none; a side module is one (nodechain_platform_shared_library).
@@ -92,7 +107,11 @@ function(nodechain_platform_link_at_first_call target library failure_source)
   set(loader ${CMAKE_CURRENT_BINARY_DIR}/${target}_load_libraries.js)
   configure_file(${PROJECT_SOURCE_DIR}/people/load_libraries.js.in ${loader} @ONLY)
   target_link_libraries(${target} PRIVATE ${library})
-  target_link_options(${target} PRIVATE -sMAIN_MODULE=2 "SHELL:--pre-js ${loader}")
+  # The whole C library is the main module's, for the side module to take
+  # what it needs, as from a shared libc: a main module with only what the
+  # library now uses (-sMAIN_MODULE=2) fails to load another build of it,
+  # or a stand-in, that uses more (newer Emscriptens refuse it outright).
+  target_link_options(${target} PRIVATE -sMAIN_MODULE=1 "SHELL:--pre-js ${loader}")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${loader})
 endfunction()
 
