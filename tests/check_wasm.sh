@@ -132,6 +132,14 @@ case $mode in
     fi
     # pkg-config reads only the installed tree's .pc file, none of the host's.
     read -ra flags <<<"$(PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig pkg-config --define-prefix --static --cflags --libs nodechain)"
+    # Beside a side module, newer Emscriptens take -lnodechain for the side
+    # module, and the program for a main module: the archive is asked for
+    # with -Bstatic, where the linker knows it (wasm-ld 14 does not, and
+    # Emscripten 3.1.6 takes the archive for -lnodechain).
+    if [[ -n $side_module ]] &&
+      "$cc" -Wl,-Bstatic -x c - -o "$work/bstatic$suffix" <<<'int main(void) { return 0; }' >/dev/null 2>&1; then
+      flags=("-Wl,-Bstatic" "${flags[@]}")
+    fi
     expect "consumer with pkg-config's flags builds (${flags[*]})" logged "$work/pkg-config.log" \
       "$cc" "${target_flags[@]}" "${program_flags[@]}" "$source_dir/tests/consumers/consumer.c" "${flags[@]}" \
       -o "$work/consumer$suffix"

@@ -68,7 +68,14 @@ endif()
 function(nodechain_platform_deliverable_link target)
   get_target_property(type ${target} TYPE)
   if(EMSCRIPTEN AND type STREQUAL "EXECUTABLE")
-    target_link_options(${target} PRIVATE ${nodechain_emscripten_program_flags})
+    set(flags ${nodechain_emscripten_program_flags})
+    # A main module where Emscripten compiles it asynchronously only
+    # (nodechain_platform_link_at_first_call).
+    get_target_property(async ${target} NODECHAIN_ASYNC_COMPILATION)
+    if(async)
+      list(REMOVE_ITEM flags -sWASM_ASYNC_COMPILATION=0)
+    endif()
+    target_link_options(${target} PRIVATE ${flags})
   endif()
 endfunction()
 function(nodechain_platform_test_link target)
@@ -107,6 +114,17 @@ function(nodechain_platform_link_at_first_call target library failure_source)
   set(loader ${CMAKE_CURRENT_BINARY_DIR}/${target}_load_libraries.js)
   configure_file(${PROJECT_SOURCE_DIR}/people/load_libraries.js.in ${loader} @ONLY)
   target_link_libraries(${target} PRIVATE ${library})
+  # Emscripten 3.1.6 needs synchronous compilation to read the main module
+  # under node without fetch(); newer ones read it without, and refuse it
+  # in a main module (dynamic linking compiles asynchronously there): the
+  # compiler says which it is.
+  include(CheckCSourceCompiles)
+  set(CMAKE_REQUIRED_LINK_OPTIONS -sMAIN_MODULE=2 -sWASM_ASYNC_COMPILATION=0)
+  set(CMAKE_REQUIRED_QUIET ON)
+  check_c_source_compiles("int main(void) { return 0; }" NODECHAIN_EMSCRIPTEN_SYNC_MAIN_MODULE)
+  if(NOT NODECHAIN_EMSCRIPTEN_SYNC_MAIN_MODULE)
+    set_target_properties(${target} PROPERTIES NODECHAIN_ASYNC_COMPILATION ON)
+  endif()
   # The whole C library is the main module's, for the side module to take
   # what it needs, as from a shared libc: a main module with only what the
   # library now uses (-sMAIN_MODULE=2) fails to load another build of it,
