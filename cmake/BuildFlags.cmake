@@ -77,10 +77,13 @@ set(nodechain_hardening_wanted
 set(nodechain_format_warnings_wanted -Wformat=2 -Werror=format-security -Wtrampolines -Wbidi-chars=any)
 set(nodechain_link_hardening_wanted LINKER:--no-copy-dt-needed-entries)
 # The target's binary format chooses the one file of cmake/platform/ that
-# says how its files are linked and named: PE on Windows, else the format
-# CMake read from the compiler's own test program.
+# says how its files are linked and named: PE on Windows, WASM for
+# WebAssembly (WASI, Emscripten), else the format CMake read from the
+# compiler's own test program.
 if(WIN32)
   set(NODECHAIN_BINARY_FORMAT PE)
+elseif(CMAKE_SYSTEM_NAME MATCHES "^(WASI|Emscripten)$")
+  set(NODECHAIN_BINARY_FORMAT WASM)
 else()
   set(NODECHAIN_BINARY_FORMAT ${CMAKE_EXECUTABLE_FORMAT})
 endif()
@@ -91,6 +94,10 @@ if(NOT EXISTS ${CMAKE_CURRENT_LIST_DIR}/platform/${NODECHAIN_BINARY_FORMAT}.cmak
     "${nodechain_formats} files (cmake/platform/)")
 endif()
 include(${CMAKE_CURRENT_LIST_DIR}/platform/${NODECHAIN_BINARY_FORMAT}.cmake)
+# Whether the target has shared libraries at all, as CMake's platform file
+# (or cmake/platform/'s) says: without them (WASI) the library is the
+# archive alone, and person_db_shared is not built.
+get_property(NODECHAIN_HAS_SHARED_LIBRARIES GLOBAL PROPERTY TARGET_SUPPORTS_SHARED_LIBS)
 list(REMOVE_ITEM nodechain_hardening_wanted ${nodechain_platform_not_wanted})
 list(REMOVE_ITEM nodechain_link_hardening_wanted ${nodechain_platform_not_wanted})
 nodechain_accepted_flags(nodechain_hardening COMPILE ${nodechain_hardening_wanted})

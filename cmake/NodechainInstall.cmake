@@ -70,8 +70,13 @@ install(FILES ${PROJECT_BINARY_DIR}/nodechain.pc DESTINATION ${CMAKE_INSTALL_LIB
   COMPONENT nodechain_development)
 
 if(TARGET person_db)
-  install(TARGETS person_db person_db_shared endian_probe RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
-    COMPONENT nodechain_programs)
-  install(FILES ${PROJECT_SOURCE_DIR}/man/person_db.1 ${PROJECT_SOURCE_DIR}/man/person_db_shared.1
-    ${PROJECT_SOURCE_DIR}/man/endian_probe.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT nodechain_programs)
+  # person_db_shared where the target has shared libraries (not WASI).
+  set(programs person_db endian_probe)
+  if(TARGET person_db_shared)
+    list(APPEND programs person_db_shared)
+  endif()
+  # As the target's format has them (cmake/platform/).
+  nodechain_platform_install_programs(nodechain_programs ${programs})
+  list(TRANSFORM programs REPLACE "(.+)" "${PROJECT_SOURCE_DIR}/man/\\1.1")
+  install(FILES ${programs} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT nodechain_programs)
 endif()

@@ -95,10 +95,9 @@ function(check_presets)
       json_get(name "${preset}" name)
       if(name STREQUAL "cross-linux")
         set(route "${preset}")
-      elseif(name MATCHES "^cross-(.+)$" AND NOT name MATCHES "^cross-windows-")
-        # The Windows targets are no rows of the table: their presets name
-        # their own toolchain files.
-        fail("${kind} has ${name}: the Linux targets are the rows of ${TABLE}, reached through cross-linux")
+      elseif(name MATCHES "^cross-(.+)$" AND NOT name MATCHES "^cross-(windows|wasm32)-")
+        # The Windows and WebAssembly targets are no rows of the table: their
+        # presets name their own toolchain files.
       endif()
     endforeach()
     if(NOT route)

@@ -11,6 +11,8 @@
 # each of its allocations failing in turn. In a cross build the program runs
 # under the emulator. What differs with the binary format FORMAT (line ends,
 # the gone reader, how a program is run) is in its part, tests/binary/FORMAT.sh.
+# Under node there is no closed-stdout case: node opens /dev/null in place of
+# a closed stdout before the program starts, which then writes there.
 #
 # Or runs any program of the suite and checks that it ran: status 0, nothing
 # on stderr, and a line that only a run prints.
@@ -22,7 +24,10 @@ set -euo pipefail
 # shellcheck source=checks.sh
 source "$(dirname "$0")/checks.sh"
 mode=$1 program=$2 expected=$3
+# The name the program gives itself, without the suffix of a Windows
+# program (.exe), a WebAssembly module (.wasm) or its JavaScript loader (.js).
 name=$(basename "$program" .exe)
+name=${name%.wasm} name=${name%.js}
 make_work_dir
 : >"$work/empty"
 
@@ -49,6 +54,7 @@ case $mode in
     # shellcheck source=binary/ELF.sh
     source "$part"
     sed "s/\$/$program_line_end/" "$expected" >"$work/expected"
+    runner=$(runner_of "${emulator[@]}")
     run file "$program"
     verify "no arguments: $(head -n 1 "$work/out" | tr -d '\r')" 0 "$work/expected" ""
     run file "$program" one --two '' 'three four'
@@ -61,13 +67,19 @@ case $mode in
       mapfile -t line_buffered < <(preloading "$5")
       run full "${line_buffered[@]}" "$program"
       verify "line-buffered stdout on a full device" 1 - "$name: write error: No space left on device"
+    else
+      echo "skipped case: line-buffered stdout on a full device (the target's programs load no module)"
     fi
-    run closed "$program"
-    verify "stdout closed" 1 - "$name: write error: Bad file descriptor"
-    if ((program_text_stderr)); then
-      # The part's run kept stderr's bytes in err.raw.
-      printf '%s\r\n' "$name: write error: Bad file descriptor" >"$work/err.crlf"
-      expect "its stderr line ends in CR LF" cmp -s "$work/err.crlf" "$work/err.raw"
+    if [[ $runner == node ]]; then
+      echo "skipped case: stdout closed (node gives a program /dev/null for a closed stdout)"
+    else
+      run closed "$program"
+      verify "stdout closed" 1 - "$name: write error: Bad file descriptor"
+      if ((program_text_stderr)); then
+        # The part's run kept stderr's bytes in err.raw.
+        printf '%s\r\n' "$name: write error: Bad file descriptor" >"$work/err.crlf"
+        expect "its stderr line ends in CR LF" cmp -s "$work/err.crlf" "$work/err.raw"
+      fi
     fi
     if [[ -n $program_gone_reader ]]; then
       run_with to_gone_reader file on_target "$program"

@@ -7,6 +7,12 @@
 # same names, each with the body its format needs:
 #   nodechain_platform_not_wanted    flags of the hardening lists that the
 #                                    format goes without;
+#   nodechain_platform_loads_modules whether its programs load modules
+#                                    (ON: the tests build the preloaded
+#                                    ones and the hardening probe);
+#   nodechain_platform_no_undefined  the link option that makes a symbol
+#                                    the shared library's own libraries do
+#                                    not define an error (list/);
 #   nodechain_platform_deliverable_link(TARGET [LAZY])
 #                                    how a deliverable is linked; LAZY for
 #                                    the one program whose calls into
@@ -24,9 +30,13 @@
 #                                    format's loader makes none;
 #   nodechain_platform_stand_in(TARGET DIR)
 #                                    a shared library TARGET named as the
-#                                    loader looks for libnodechain, in DIR.
+#                                    loader looks for libnodechain, in DIR;
+#   nodechain_platform_install_programs(COMPONENT PROGRAM...)
+#                                    the install rules of the programs.
 
 set(nodechain_platform_not_wanted "")
+set(nodechain_platform_loads_modules ON)
+set(nodechain_platform_no_undefined LINKER:--no-undefined)
 
 function(nodechain_platform_deliverable_link target)
   cmake_parse_arguments(PARSE_ARGV 1 arg LAZY "" "")
@@ -72,4 +82,9 @@ endfunction()
 function(nodechain_platform_stand_in target dir)
   set_target_properties(${target} PROPERTIES
     OUTPUT_NAME nodechain SOVERSION ${PROJECT_VERSION_MAJOR} LIBRARY_OUTPUT_DIRECTORY ${dir})
+endfunction()
+
+# The programs' files, into the directory of programs.
+function(nodechain_platform_install_programs component)
+  install(TARGETS ${ARGN} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${component})
 endfunction()

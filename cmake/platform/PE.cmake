@@ -205,6 +205,8 @@ endif()
 
 # The platform's part of the build (cmake/platform/ELF.cmake lists them).
 set(nodechain_platform_not_wanted ${nodechain_pe_not_wanted})
+set(nodechain_platform_loads_modules ON)
+set(nodechain_platform_no_undefined LINKER:--no-undefined)
 
 # A PE file is bound when it is loaded: no RELRO, PLT or lazy binding, and
 # its linker has no -z.
@@ -231,4 +233,9 @@ endfunction()
 function(nodechain_platform_stand_in target dir)
   set_target_properties(${target} PROPERTIES
     RUNTIME_OUTPUT_NAME nodechain-${PROJECT_VERSION_MAJOR} RUNTIME_OUTPUT_DIRECTORY ${dir})
+endfunction()
+
+# The programs' files, into the directory of programs.
+function(nodechain_platform_install_programs component)
+  install(TARGETS ${ARGN} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${component})
 endfunction()

@@ -20,8 +20,10 @@ long calls_until_failure = 0; // 0: never fail
 long calls_seen = 0;
 } // namespace
 
-// Same declaration as the C library's, so that this one takes its place.
-extern "C" void *calloc(size_t count, size_t size) noexcept {
+// Same declaration as the C library's, so that this one takes its place;
+// its exception specification too, which some C libraries give (glibc) and
+// others do not (wasi-libc, Emscripten's musl).
+extern "C" void *calloc(size_t count, size_t size) noexcept(noexcept(calloc(0, 0))) {
   ++calls_seen;
   if (calls_until_failure > 0 && --calls_until_failure == 0) {
     errno = ENOMEM;

@@ -1,0 +1,88 @@
+# SPDX-FileCopyrightText: 2026 The nodechain developers
+# SPDX-License-Identifier: MIT
+#
+# The checks of a WebAssembly build (included by tests/CMakeLists.txt for the
+# target's binary format, as cmake/platform/WASM.cmake is for the build):
+# those of tests/platform/ELF.cmake that have a WebAssembly form, read with
+# wabt's wasm-objdump or run under node (tests/check_wasm.sh), and the
+# programs as a user runs them (tests/check_program.sh). A module links no
+# loader, imports only the engine's WASI functions and holds no search path
+# or ELF hardening, so the ELF checks of those are not registered:
+# docs/testing.md's table says why.
+
+set(check_wasm bash ${PROJECT_SOURCE_DIR}/tests/check_wasm.sh)
+# What the compiler is given for the target, for the check scripts' own
+# builds of wrong modules and of a user's program (NODECHAIN_TARGET_FLAGS).
+# (emcc needs none.)
+set(target_flags "")
+if(CMAKE_C_COMPILER_TARGET)
+  set(target_flags "--target=${CMAKE_C_COMPILER_TARGET} --sysroot=${CMAKE_SYSROOT}")
+endif()
+# A program of a user's is linked for node as ours are
+# (cmake/platform/WASM.cmake; NODECHAIN_PROGRAM_FLAGS).
+list(JOIN nodechain_emscripten_program_flags " " program_flags)
+set(wasm_environment AR=${CMAKE_AR} "NODECHAIN_TARGET_FLAGS=${target_flags}" "NODECHAIN_PROGRAM_FLAGS=${program_flags}")
+
+# check_wasm(NAME CHECK FILE ARGS...): wasm.NAME, what tests/check_wasm.sh's
+# CHECK reads in FILE.
+function(check_wasm name check file)
+  nodechain_check(wasm.${name} LABEL binaries COMMAND ${check_wasm} ${check} ${file} ${ARGN}
+    ENVIRONMENT ${wasm_environment})
+endfunction()
+
+# The library's exports: the archive's objects define the two operations and
+# nothing else that is not hidden; the side module exports them and nothing
+# else but the engine's hooks.
+# (The library's targets are defined after the tests': list/.)
+set(libraries nodechain)
+if(NODECHAIN_HAS_SHARED_LIBRARIES)
+  list(APPEND libraries nodechain_static)
+endif()
+foreach(library IN LISTS libraries)
+  check_wasm(${library}.exports exports $<TARGET_FILE:${library}> add_data_to_dll get_new_dll)
+endforeach()
+
+# The probe's answer is computed while it runs: WebAssembly is little-endian
+# by definition, so a compiler may answer from that; its test function (or
+# main, where it went inlined: __original_main, as WASI's start code calls
+# it) stores, loads a byte back and compares it.
+# Under Emscripten the program is a JavaScript file, its code the module
+# beside it.
+if(EMSCRIPTEN)
+  set(probe_module $<TARGET_FILE_DIR:endian_probe>/$<TARGET_FILE_BASE_NAME:endian_probe>.wasm)
+else()
+  set(probe_module $<TARGET_FILE:endian_probe>)
+endif()
+check_wasm(endian_probe.runtime_test runtime-test ${probe_module} machine_endianness_type __original_main main)
+
+# The checks themselves, on modules made to be wrong: each must fail.
+nodechain_check(wasm.checks_can_fail LABEL binaries
+  COMMAND ${check_wasm} can-fail ${CMAKE_C_COMPILER} ENVIRONMENT ${wasm_environment})
+
+# nodechain_program_checks(PROGRAM EXPECTED [ALLOCATIONS N]): PROGRAM as a
+# user runs it, under node (PROGRAM.as_user): bytes, status, arguments, a
+# full device. A module can be given no preloaded module, so there is no
+# line-buffered case and no failing calloc: ALLOCATIONS is not used.
+# Under Emscripten, person_db_shared finds libnodechain.so through
+# LD_LIBRARY_PATH (people/load_libraries.js.in).
+function(nodechain_program_checks program expected)
+  nodechain_check(${program}.as_user LABEL programs
+    COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_program.sh output $<TARGET_FILE:${program}> ${expected} WASM
+    ENVIRONMENT LD_LIBRARY_PATH=$<TARGET_FILE_DIR:nodechain>)
+endfunction()
+
+# What a user sees when person_db_shared's side module is missing, or lacks
+# a function: stand-ins that lack one function each.
+if(NODECHAIN_HAS_SHARED_LIBRARIES)
+  nodechain_stand_ins()
+  nodechain_check(person_db_shared.loader_failures LABEL programs
+    COMMAND ${check_wasm} loader-failures $<TARGET_FILE:person_db_shared> $<TARGET_FILE_NAME:nodechain>
+            $<TARGET_FILE_DIR:nodechain_only_add_data_to_dll> $<TARGET_FILE_DIR:nodechain_only_get_new_dll>)
+endif()
+
+# The installed tree, and programs of a user built against it.
+nodechain_check(install.consumers LABEL consumers
+  COMMAND ${check_wasm} install ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR} ${CMAKE_COMMAND} ${CMAKE_GENERATOR}
+          ${CMAKE_TOOLCHAIN_FILE} ${CMAKE_C_COMPILER} $<TARGET_FILE_SUFFIX:endian_probe>
+          $<$<BOOL:${NODECHAIN_HAS_SHARED_LIBRARIES}>:$<TARGET_FILE_NAME:nodechain>>
+  ENVIRONMENT ${wasm_environment})
