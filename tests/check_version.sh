@@ -205,10 +205,10 @@ EOF
     for require in '' 1; do
       status=0
       PATH=$work/bin NODECHAIN_REQUIRE_TOOLS=$require right >"$work/out" 2>&1 || status=$?
-      left_out=$(grep -c '^skipped case: \(pkg-config\|dpkg-parsechangelog\)' "$work/out") || left_out=0
+      cases_left_out=$(grep -c '^skipped case: \(pkg-config\|dpkg-parsechangelog\)' "$work/out") || cases_left_out=0
       if [[ -z $require ]]; then
-        expect "pkg-config and dpkg-parsechangelog missing: passes, leaving $left_out cases out (status $status)" \
-          test "$status" -eq 0 -a "$left_out" -eq "$want_left_out"
+        expect "pkg-config and dpkg-parsechangelog missing: passes, leaving $cases_left_out cases out (status $status)" \
+          test "$status" -eq 0 -a "$cases_left_out" -eq "$want_left_out"
       else
         expect "the same with NODECHAIN_REQUIRE_TOOLS=1: fails (status $status)" equal "$status" 1
       fi
