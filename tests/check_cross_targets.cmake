@@ -98,6 +98,7 @@ function(check_presets)
       elseif(name MATCHES "^cross-(.+)$" AND NOT name MATCHES "^cross-(windows|wasm32)-")
         # The Windows and WebAssembly targets are no rows of the table: their
         # presets name their own toolchain files.
+        fail("${kind} has ${name}: the Linux targets are the rows of ${TABLE}, reached through cross-linux")
       endif()
     endforeach()
     if(NOT route)
