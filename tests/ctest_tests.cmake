@@ -21,6 +21,14 @@ endforeach()
 set(config "")
 if(CONFIG)
   set(config -C ${CONFIG})
+elseif(EXISTS ${DIR}/CMakeCache.txt)
+  # A multi-config build's listing holds no test unless it names a
+  # configuration: any of the build's serves, as the names are the same.
+  load_cache(${DIR} READ_WITH_PREFIX build_ CMAKE_CONFIGURATION_TYPES)
+  if(build_CMAKE_CONFIGURATION_TYPES)
+    list(GET build_CMAKE_CONFIGURATION_TYPES 0 first)
+    set(config -C ${first})
+  endif()
 endif()
 execute_process(COMMAND ${CTEST} --show-only=json-v1 ${config} WORKING_DIRECTORY ${DIR}
   RESULT_VARIABLE status OUTPUT_VARIABLE listing ERROR_VARIABLE errors)
