@@ -124,6 +124,9 @@ case $mode in
     expect "exits 0 (status $status)" equal "$status" 0
     expect "writes a line matching /$expected/ (it wrote $(wc -l <"$work/out.lf") lines)" printed
     expect "writes nothing on stderr${said:+ (it wrote: $said)}" test ! -s "$work/err"
+    # What it wrote, for the record (tests/matrix.sh reads the header test's
+    # layout line from it).
+    cat "$work/out.lf"
     ;;
   *)
     echo "FAIL check_program.sh: no mode $mode"
