@@ -21,7 +21,7 @@ long calls_seen = 0;
 } // namespace
 
 // Same declaration as the C library's, so that this one takes its place;
-// its exception specification too, which some C libraries give (glibc) and
+// its noexcept too, which some C libraries declare (glibc) and
 // others do not (wasi-libc, Emscripten's musl).
 extern "C" void *calloc(size_t count, size_t size) noexcept(noexcept(calloc(0, 0))) {
   ++calls_seen;
