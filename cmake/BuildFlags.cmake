@@ -42,16 +42,35 @@ check_compiler_flag(C -fplt NODECHAIN_HAS_FPLT)
 # nodechain_accepted_flags(OUT KIND FLAG...): the flags that both compilers
 # (C and C++) take without a word, as compile flags (KIND COMPILE) or as
 # linker flags (KIND LINK), beside any CMAKE_REQUIRED_FLAGS of the caller's.
-# Each check is cached under its flag's name.
+# Each flag's answer is cached under its name. Compile flags are tried all
+# at once first: where the toolchain takes them all, as it mostly does, one
+# check for each compiler stands for one per flag and compiler (each is a
+# build of its own, and the project is configured many times over by its
+# tests); where it does not, each flag is tried on its own.
 function(nodechain_accepted_flags out kind)
-  set(accepted "")
   set(CMAKE_REQUIRED_QUIET ON)
+  if(kind STREQUAL "COMPILE")
+    set(CMAKE_REQUIRED_FLAGS "-Werror ${CMAKE_REQUIRED_FLAGS}")
+    string(MAKE_C_IDENTIFIER "NODECHAIN_ACCEPTS_ALL_${ARGN}" all)
+    check_compiler_flag(C "${ARGN}" ${all}_C)
+    if(${all}_C)
+      check_compiler_flag(CXX "${ARGN}" ${all}_CXX)
+    endif()
+    if(${all}_C AND ${all}_CXX)
+      foreach(flag IN LISTS ARGN)
+        string(MAKE_C_IDENTIFIER "NODECHAIN_ACCEPTS_${flag}" result)
+        set(${result} ON CACHE INTERNAL "${flag} taken by both compilers")
+      endforeach()
+      set(${out} "${ARGN}" PARENT_SCOPE)
+      return()
+    endif()
+  endif()
+  set(accepted "")
   foreach(flag IN LISTS ARGN)
     string(MAKE_C_IDENTIFIER "NODECHAIN_ACCEPTS_${flag}" result)
     if(kind STREQUAL "LINK")
       check_linker_flag(C "${flag}" ${result})
     else()
-      set(CMAKE_REQUIRED_FLAGS "-Werror ${CMAKE_REQUIRED_FLAGS}")
       check_compiler_flag(C "${flag}" ${result}_C)
       check_compiler_flag(CXX "${flag}" ${result}_CXX)
       if(${result}_C AND ${result}_CXX)
@@ -68,12 +87,18 @@ function(nodechain_accepted_flags out kind)
 endfunction()
 
 # The protections of the OpenSSF compiler-hardening guide (-z now is given
-# per target below). Some exist only on some targets (-fcf-protection
-# on x86, -mbranch-protection on arm64) or compilers; the checks keep those
-# this toolchain has.
-set(nodechain_hardening_wanted
-  -fstack-protector-strong -fstack-clash-protection -fcf-protection=full
-  -mbranch-protection=standard -ftrivial-auto-var-init=zero)
+# per target below). Some exist only on some processors (-fcf-protection
+# on x86, -mbranch-protection on arm64), asked for where the target's
+# processor is theirs or is not named; others only with some compilers: the
+# checks keep those this toolchain has.
+set(nodechain_hardening_wanted -fstack-protector-strong -fstack-clash-protection)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|amd64|AMD64|i[3-6]86|x86)$" OR NOT CMAKE_SYSTEM_PROCESSOR)
+  list(APPEND nodechain_hardening_wanted -fcf-protection=full)
+endif()
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$" OR NOT CMAKE_SYSTEM_PROCESSOR)
+  list(APPEND nodechain_hardening_wanted -mbranch-protection=standard)
+endif()
+list(APPEND nodechain_hardening_wanted -ftrivial-auto-var-init=zero)
 set(nodechain_format_warnings_wanted -Wformat=2 -Werror=format-security -Wtrampolines -Wbidi-chars=any)
 set(nodechain_link_hardening_wanted LINKER:--no-copy-dt-needed-entries)
 # The target's binary format chooses the one file of cmake/platform/ that
@@ -108,14 +133,6 @@ nodechain_accepted_flags(nodechain_link_hardening LINK ${nodechain_link_hardenin
 if(PROJECT_IS_TOP_LEVEL)
   set(lacking ${nodechain_hardening_wanted} ${nodechain_format_warnings_wanted} ${nodechain_link_hardening_wanted})
   list(REMOVE_ITEM lacking ${nodechain_hardening} ${nodechain_format_warnings} ${nodechain_link_hardening})
-  # A flag of another processor's family is no protection this target goes
-  # without: the message names it only on its own processors.
-  if(NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|amd64|AMD64|i[3-6]86|x86)$")
-    list(REMOVE_ITEM lacking -fcf-protection=full)
-  endif()
-  if(NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
-    list(REMOVE_ITEM lacking -mbranch-protection=standard)
-  endif()
   set(with ${nodechain_hardening} ${nodechain_format_warnings} ${nodechain_link_hardening})
   list(JOIN with " " with)
   list(JOIN lacking " " without)
