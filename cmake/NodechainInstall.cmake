@@ -4,8 +4,8 @@
 
 # Every install rule of the project: the shared library and its links, the
 # header as include/nodechain/dll.h, a CMake package (nodechain::nodechain),
-# a pkg-config file and the manual pages of section 3, and on Windows the
-# DLL's module-definition file; and the programs with their pages, where they
+# a pkg-config file and the manual pages of section 3, and the files of the
+# target's format for builds against it (cmake/platform/); and the programs with their pages, where they
 # are built. Included from the top level when NODECHAIN_INSTALL is on.
 # Components, as a distribution splits a shared library (docs/embedding.md):
 # nodechain_runtime (what programs load), nodechain_development (what a build
@@ -27,10 +27,11 @@ install(TARGETS nodechain ${nodechain_static_targets} EXPORT nodechainTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT nodechain_runtime
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
   FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT nodechain_development)
-# On Windows, the DLL's module-definition file beside its import library,
-# from which users of other toolchains make their own (docs/windows.md).
-if(WIN32)
-  install(FILES ${NODECHAIN_DEF_FILE} DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT nodechain_development)
+# The files of the target's format for builds against the library
+# (cmake/platform/: on Windows the DLL's module-definition file).
+if(nodechain_platform_development_files)
+  install(FILES ${nodechain_platform_development_files} DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    COMPONENT nodechain_development)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/man/nodechain.3 ${PROJECT_SOURCE_DIR}/man/get_new_dll.3
   ${PROJECT_SOURCE_DIR}/man/add_data_to_dll.3

@@ -13,6 +13,9 @@
 #   nodechain_platform_no_undefined  the link option that makes a symbol
 #                                    the shared library's own libraries do
 #                                    not define an error (list/);
+#   nodechain_platform_development_files
+#                                    files of the format installed beside
+#                                    the library for builds against it;
 #   nodechain_platform_deliverable_link(TARGET [LAZY])
 #                                    how a deliverable is linked; LAZY for
 #                                    the one program whose calls into
@@ -37,6 +40,7 @@
 set(nodechain_platform_not_wanted "")
 set(nodechain_platform_loads_modules ON)
 set(nodechain_platform_no_undefined LINKER:--no-undefined)
+set(nodechain_platform_development_files "")
 
 function(nodechain_platform_deliverable_link target)
   cmake_parse_arguments(PARSE_ARGV 1 arg LAZY "" "")

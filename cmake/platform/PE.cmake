@@ -207,6 +207,9 @@ endif()
 set(nodechain_platform_not_wanted ${nodechain_pe_not_wanted})
 set(nodechain_platform_loads_modules ON)
 set(nodechain_platform_no_undefined LINKER:--no-undefined)
+# The DLL's module-definition file, from which users of other toolchains
+# make their own import library (docs/windows.md).
+set(nodechain_platform_development_files ${NODECHAIN_DEF_FILE})
 
 # A PE file is bound when it is loaded: no RELRO, PLT or lazy binding, and
 # its linker has no -z.

@@ -28,6 +28,7 @@ endif()
 set(nodechain_platform_loads_modules OFF)
 # A side module takes the C library from the main module that loads it.
 set(nodechain_platform_no_undefined "")
+set(nodechain_platform_development_files "")
 
 if(CMAKE_SYSTEM_NAME STREQUAL "WASI")
   # Programs are .wasm modules, linked statically: WASI has no shared
