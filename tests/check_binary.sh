@@ -5,9 +5,12 @@
 # SPDX-License-Identifier: MIT
 
 # Checks what the compiler and linker recorded in a built file of a binary
-# format, FORMAT (ELF, PE). The checks that are the same for every format
-# are written here once; how a file of the format is read, and the checks
-# only it has, are its part, tests/binary/FORMAT.sh, which this sources.
+# format, FORMAT (ELF, PE, WASM), and what a program of it reports when its
+# library cannot serve it. The checks that are the same for every format
+# are written here once; how a file of the format is read and run, and the
+# checks only it has, are its part, tests/binary/FORMAT.sh, which this
+# sources. A check that a format has no form of is not registered for it
+# (docs/testing.md's table).
 #
 # usage: check_binary.sh FORMAT CHECK FILE [ARGS...]
 #        check_binary.sh FORMAT can-fail ARGS...
@@ -29,6 +32,15 @@
 #                         FUNCTION, whose frame spans many pages, touches
 #                         each page as it grows the stack; skipped unless
 #                         ACCEPTED is 1
+#   loader-failures FILE LIBRARY ONLY_ADD_DATA_DIR ONLY_GET_NEW_DIR
+#                         the program FILE, run on the target without
+#                         LIBRARY on its library path, and with a stand-in
+#                         that lacks one function, reports it itself: one
+#                         line on stderr naming the library or the
+#                         function, nothing on stdout, status 127 (PE's
+#                         delay-load hook, Emscripten's loader; ELF's
+#                         loader reports in its own words:
+#                         tests/check_loader_failures.sh)
 #   can-fail ARGS...      the checks on wrong inputs, each of which must
 #                         fail for its reason (the format's part says which)
 #   the format's own checks: tests/binary/FORMAT.sh
@@ -43,6 +55,9 @@ part=$(dirname "$0")/binary/$format.sh
 [[ -n $format && -f $part ]] || { echo "FAIL no part for the binary format '$format' ($part)"; exit 1; }
 # check_binary: this script, for the format's checks of the checks.
 check_binary=$0
+# run STDOUT [NAME=VALUE...] PROGRAM [ARGS...]: runs a program on the
+# target (run_with); the format's part may run it otherwise.
+run() { run_with on_target "$@"; }
 # shellcheck source=binary/ELF.sh
 source "$part"
 shift
@@ -98,6 +113,27 @@ case $check in
       { echo "FAIL objdump $file"; exit 1; }
     [[ -n $code ]] || { echo "FAIL $file has no function $symbol"; exit 1; }
     expect "$function probes each page of its frame ($probe_what)" matches "$probe_pattern" "$code"
+    ;;
+  loader-failures)
+    library=$1 only_add_data=$2 only_get_new=$3
+    make_work_dir
+    : >"$work/empty"
+    # An empty directory on the library path (the part's library_path):
+    # the loader also looks in the program's own directory, where the build
+    # puts no library, and the system's, where none is installed.
+    mkdir "$work/none"
+    [[ ! -e $(dirname "$file")/$library ]] || { echo "FAIL $library lies beside $file"; exit 1; }
+    # shellcheck disable=SC2154 # the part's library_path
+    run file "$library_path=$work/none" "$file"
+    verify "without $library" 127 "$work/empty" "$name: cannot load $library"
+    run file "$library_path=$only_add_data" "$file"
+    verify "with a $library lacking get_new_dll" 127 "$work/empty" "$name: $library has no function get_new_dll"
+    # What the stand-in's get_new_dll says where it runs before the second
+    # function is looked for (the part's stand_in_ran).
+    run file "$library_path=$only_get_new" "$file"
+    # shellcheck disable=SC2154 # the part's stand_in_ran
+    verify "with a $library lacking add_data_to_dll" 127 "$work/empty" \
+      "$stand_in_ran$name: $library has no function add_data_to_dll"
     ;;
   *)
     binary_check "$@"

@@ -4,193 +4,139 @@
 #
 # SPDX-License-Identifier: MIT
 
-# Installs the build into a temporary prefix, moves the tree elsewhere, and
-# checks what a user of the installed library meets: the files and links, the
-# programs, and a C program built with find_package and with pkg-config. Then
-# the library alone: installed under /usr, as a distribution's package has
-# it, and with absolute install directories; through pkg-config again. Every
-# path has a space in it.
+# The build installed into a temporary prefix, as a user of it meets it: the
+# installed files; the programs print the report; C programs of a user built
+# against the tree, each run on the target (on_target): with the flags of
+# its pkg-config file, linked to the shared library and wholly static (which
+# needs no nodechain library), and with find_package(nodechain), of
+# nodechain::nodechain and of nodechain::nodechain_static (COMPONENTS
+# static, which needs none either). Every path has a space in it. What
+# differs with the binary format FORMAT (ELF, PE, WASM) is its part,
+# tests/install/FORMAT.sh, which this sources: its arguments, the files, how
+# a program finds the library, how its needed libraries are read, the
+# consumers it cannot have, and the checks only it has (its part says).
 #
-# usage: check_install.sh SOURCE_DIR BUILD_DIR CMAKE GENERATOR C_COMPILER CXX_COMPILER
-# The consumers are compiled with NODECHAIN_CONSUMER_CFLAGS, if set;
+# usage: check_install.sh FORMAT SOURCE_DIR BUILD_DIR CMAKE GENERATOR C_COMPILER FORMAT_ARGS...
+#   ELF:  CXX_COMPILER
+#   PE:   TOOLCHAIN_FILE DLL_NAME DEF_NAME
+#   WASM: TOOLCHAIN_FILE SUFFIX [SIDE_MODULE]
 # NODECHAIN_CONFIG names the configuration to install (multi-config
 # generators build several).
 set -euo pipefail
 # shellcheck source=checks.sh
 source "$(dirname "$0")/checks.sh"
-source=$1 build=$2 cmake=$3 generator=$4 cc=$5 cxx=$6
-# project()'s version, which the library's file name and the .pc file carry,
-# as the build tree's cache holds it.
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt") || version=
-[[ -n $version ]] || { echo "FAIL no project version in $build/CMakeCache.txt"; exit 1; }
-read -ra consumer_flags <<<"${NODECHAIN_CONSUMER_CFLAGS:-}"
+format=${1:-}
+part=$(dirname "$0")/install/$format.sh
+[[ -n $format && -f $part ]] || { echo "FAIL no part for the binary format '$format' ($part)"; exit 1; }
+(($# >= 6)) || { echo "FAIL usage: check_install.sh FORMAT SOURCE_DIR BUILD_DIR CMAKE GENERATOR C_COMPILER FORMAT_ARGS..."; exit 1; }
+source=$2 build=$3 cmake=$4 generator=$5 cc=$6
+shift 6
+check_binary=$(dirname "$0")/check_binary.sh
 consumers=$source/tests/consumers
-report=$source/people/tests/report.txt
 config=${NODECHAIN_CONFIG:-}
 config_args=()
 [[ -z $config ]] || config_args=(--config "$config")
+# The format's line end for the programs' output (program_line_end).
+# shellcheck source=binary/ELF.sh
+source "$(dirname "$0")/binary/$format.sh"
+# The consumers a format cannot have, by "WAY TARGET_OR_LINKAGE", each with
+# the reason it says.
+declare -A skipped_consumer=()
+# shellcheck source=install/ELF.sh
+source "$part"
 make_work_dir
 work="$work/with space"
 mkdir "$work"
-printf 'c\nb\na\n' >"$work/consumer.expected"
+install_arguments "$@"
+printf 'c%s\nb%s\na%s\n' "$program_line_end" "$program_line_end" "$program_line_end" >"$work/consumer.expected"
+sed "s/\$/$program_line_end/" "$source/people/tests/report.txt" >"$work/report.expected"
 
-prints_consumer_lines() { # LIBDIR PROGRAM
-  LD_LIBRARY_PATH=$1 "$2" | cmp -s - "$work/consumer.expected"
+# prints EXPECTED [NAME=VALUE...] PROGRAM: PROGRAM, run on the target with
+# the settings, writes exactly EXPECTED, nothing on stderr, and exits 0.
+prints() {
+  local expected=$1
+  shift
+  on_target "$@" 2>"$work/err" | cmp -s - "$expected" && [[ ! -s $work/err ]]
+}
+# static_consumer_runs PROGRAM: needs no nodechain library (the part's
+# needed_libraries), and prints its lines with no library path.
+static_consumer_runs() {
+  local needed
+  needed=$(needed_libraries "$1") || return 1
+  echo "     (needs: ${needed:-nothing})"
+  lacks nodechain "$needed" && prints "$work/consumer.expected" "$1"
+}
+# skipped WAY WHAT: says why the consumer is not built, where the part says.
+skipped() {
+  [[ -n ${skipped_consumer["$1 $2"]:-} ]] || return 1
+  echo "skipped case: ${skipped_consumer["$1 $2"]}"
 }
 
 expect "cmake --install to a new prefix" logged "$work/install.log" "$cmake" --install "$build" --prefix "$work/installed" \
   "${config_args[@]}"
-# Paths in the package files must not depend on where the tree was installed.
-mv "$work/installed" "$work/moved"
-prefix=$work/moved
-pcfile=$(find "$prefix" -name nodechain.pc)
-libdir=$(dirname "$(dirname "$pcfile")")
-
-for program in person_db person_db_shared endian_probe; do
-  expect "bin/$program" test -x "$prefix/bin/$program"
+prefix=$work/installed
+libdir=$prefix/lib
+# Sets prefix and libdir where the part judges the tree elsewhere, and the
+# settings with which a program finds the library (library_settings).
+installed_tree
+for file in "${installed_files[@]}"; do
+  expect "$file" test -f "$prefix/$file"
 done
-expect "${libdir#"$prefix"/}/libnodechain.so.$version" test -f "$libdir/libnodechain.so.$version" -a ! -L "$libdir/libnodechain.so.$version"
-expect "libnodechain.so.1 -> libnodechain.so.$version" equal "$(readlink "$libdir/libnodechain.so.1")" "libnodechain.so.$version"
-expect "libnodechain.so -> libnodechain.so.1" equal "$(readlink "$libdir/libnodechain.so")" libnodechain.so.1
-expect "${libdir#"$prefix"/}/libnodechain.a" test -f "$libdir/libnodechain.a"
-expect "include/nodechain/dll.h, and no bare include/dll.h" test -f "$prefix/include/nodechain/dll.h" -a ! -e "$prefix/include/dll.h"
-expect "CMake package with a version file" test -f "$libdir/cmake/nodechain/nodechainConfig.cmake" \
-  -a -f "$libdir/cmake/nodechain/nodechainConfigVersion.cmake"
-for page in man1/person_db.1 man1/person_db_shared.1 man1/endian_probe.1 man3/nodechain.3 man3/get_new_dll.3 \
-  man3/add_data_to_dll.3; do
-  expect "share/man/$page" test -f "$prefix/share/man/$page"
+installed_more
+for program in "${report_programs[@]}"; do
+  expect "bin/$program prints the report$report_how" prints "$work/report.expected" "${report_settings[@]}" \
+    "$prefix/bin/$program"
 done
-expect "man1/person_db_shared.1 -> person_db.1" equal "$(readlink "$prefix/share/man/man1/person_db_shared.1")" person_db.1
-expect "installed person_db_shared has no library search path" \
-  logged "$work/runpath.log" bash "$(dirname "$0")/check_binary.sh" ELF no-runpath "$prefix/bin/person_db_shared"
-run_installed() { LD_LIBRARY_PATH=$libdir "$prefix/bin/person_db_shared" | cmp -s - "$report"; }
-expect "installed person_db_shared prints the report" run_installed
 
-configure_and_build() { # SOURCE BUILD ARGS...
-  local from=$1 to=$2
-  shift 2
-  "$cmake" -S "$from" -B "$to" -G "$generator" -DCMAKE_C_COMPILER="$cc" -DCMAKE_BUILD_TYPE="$config" "$@" &&
-    "$cmake" --build "$to" "${config_args[@]}"
+# consumer_program BUILD_DIR: the program a find_package consumer built.
+consumer_program() {
+  if [[ -n $config ]]; then cat "$1/consumer-$config.path"; else cat "$1"/consumer-*.path; fi 2>/dev/null || echo "$1/none"
 }
-expect "C consumer builds with find_package(nodechain)" logged "$work/cmake.log" \
-  configure_and_build "$consumers/installed" "$work/with-cmake" -DCMAKE_PREFIX_PATH="$prefix" \
-  -DCMAKE_C_FLAGS="${consumer_flags[*]}"
-expect "C consumer (find_package) runs" prints_consumer_lines "$libdir" "$(cat "$work/with-cmake/consumer-$config.path")"
-
-# static_consumer_runs PROGRAM: prints its lines with no library path, and
-# needs no libnodechain.
-static_consumer_runs() {
-  local needed
-  needed=$("$READELF" -d -W "$1" 2>/dev/null | grep NEEDED || true)
-  lacks libnodechain "$needed" && prints_consumer_lines /nonexistent "$1"
+cmake_consumer() { # BUILD_DIR TARGET CMAKE_ARG...
+  "$cmake" -S "$consumers/installed" -B "$1" -G "$generator" -DCMAKE_BUILD_TYPE="$config" "${consumer_cmake_args[@]}" \
+    -DNODECHAIN_TARGET="$2" "${@:3}" && "$cmake" --build "$1" "${config_args[@]}"
 }
-if ((${#consumer_flags[@]})); then
-  # clang's -fsanitize=function gives the objects C++ type data for their
-  # functions, which a C program's link does not resolve.
-  echo "skipped case: a C consumer of the sanitized libnodechain.a (its instrumentation needs the C++ runtime)"
-else
+if ! skipped find_package nodechain; then
+  expect "C consumer builds with find_package(nodechain), linking nodechain::nodechain" logged "$work/cmake.log" \
+    cmake_consumer "$work/with-cmake" nodechain::nodechain
+  expect "C consumer (nodechain::nodechain) runs" prints "$work/consumer.expected" "${library_settings[@]}" \
+    "$(consumer_program "$work/with-cmake")"
+fi
+if ! skipped find_package nodechain_static; then
   expect "C consumer builds with find_package(nodechain COMPONENTS static), linking nodechain::nodechain_static" \
-    logged "$work/cmake-static.log" configure_and_build "$consumers/installed" "$work/with-cmake-static" \
-    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_C_FLAGS="${consumer_flags[*]}" -DNODECHAIN_COMPONENTS=static \
-    -DNODECHAIN_TARGET=nodechain::nodechain_static
-  expect "C consumer (nodechain::nodechain_static) runs, and needs no libnodechain" \
-    static_consumer_runs "$(cat "$work/with-cmake-static/consumer-$config.path")"
+    logged "$work/cmake-static.log" cmake_consumer "$work/with-cmake-static" nodechain::nodechain_static \
+    -DNODECHAIN_COMPONENTS=static
+  expect "C consumer (nodechain::nodechain_static) runs, and needs no nodechain library" \
+    static_consumer_runs "$(consumer_program "$work/with-cmake-static")"
 fi
-
-component_refused() { # COMPONENT: find_package fails, saying the component is not there
-  ! configure_and_build "$consumers/installed" "$work/with-cmake-component" -DCMAKE_PREFIX_PATH="$prefix" \
-    -DNODECHAIN_COMPONENTS="$1" >"$work/cmake-component.log" 2>&1 &&
-    matches "component $1 is not installed" "$(tr -s ' \n' '  ' <"$work/cmake-component.log")"
-}
-expect "find_package(nodechain COMPONENTS no_such_part) fails, saying it is not installed" component_refused no_such_part
-
-# Meson reads the CMake package for the include directory and the library.
-if optional_case meson meson; then
-  meson_consumer() { # Meson takes the consumer's flags from the environment
-    CC=$cc CFLAGS="${consumer_flags[*]}" LDFLAGS="${consumer_flags[*]}" \
-      meson setup "$work/with-meson" "$consumers/meson" --cmake-prefix-path="$prefix" && meson compile -C "$work/with-meson"
-  }
-  expect "C consumer builds with Meson's dependency('nodechain', method: 'cmake')" logged "$work/meson.log" meson_consumer
-  expect "C consumer (Meson) runs" prints_consumer_lines "$libdir" "$work/with-meson/consumer"
-fi
+installed_more_consumers
 
 if ! command -v pkg-config >/dev/null; then
   ((failed == 0)) || { echo "FAIL the checks above failed, and pkg-config is not installed for the rest"; exit 1; }
   optional pkg-config pkgconf
 fi
-
-# build_with_pkg_config PCDIR LINKAGE OUTPUT [PKG_CONFIG_OPTION...]: compiles
-# the consumer with the flags of the .pc file in PCDIR; static, wholly
-# static.
-build_with_pkg_config() {
-  PKG_CONFIG_PATH=$1 pkg_config_consumer "$2" "$consumers/consumer.c" "$3" "${@:4}" -- "$cc" "${consumer_flags[@]}"
-}
-pc_variable() { # PCDIR VARIABLE [PKG_CONFIG_OPTION...]: the value, unescaped
-  local value
-  value=$(PKG_CONFIG_PATH=$1 pkg-config "${@:3}" --variable="$2" nodechain) || return 1
-  echo "${value//\\ / }"
-}
-
 pcdir=$libdir/pkgconfig
-expect "pkg-config --modversion nodechain is $version" equal "$(PKG_CONFIG_PATH=$pcdir pkg-config --modversion nodechain)" "$version"
-expect "nodechain.pc names the prefix installed to ($(pc_variable "$pcdir" prefix))" \
-  equal "$(pc_variable "$pcdir" prefix)" "$work/installed"
-# A relative --prefix installs below the directory cmake runs in, which the
-# .pc file names: it serves from any directory.
-install_relative() { (cd "$work" && "$cmake" --install "$build" --prefix relative "${config_args[@]}"); }
-expect "cmake --install --prefix relative, run in $work" logged "$work/relative.log" install_relative
-relative_pcdir=$(dirname "$(find "$work/relative" -name nodechain.pc)")
-expect "a relative --prefix gives nodechain.pc an absolute prefix ($(pc_variable "$relative_pcdir" prefix))" \
-  equal "$(pc_variable "$relative_pcdir" prefix)" "$work/relative"
-# A moved tree, found again by pkg-config's own means: the new prefix given
-# (escaped, as pkg-config reads values), or, where the library directory is
-# prefix/lib, worked out from the .pc file's place.
-moved=(--define-variable=prefix="${prefix// /\\ }")
-expect "pkg-config ${moved[*]} finds the moved prefix" \
-  equal "$(pc_variable "$pcdir" includedir "${moved[@]}")" "$prefix/include"
-if [[ $libdir == "$prefix/lib" ]]; then
-  expect "pkg-config --define-prefix finds the moved prefix ($(pc_variable "$pcdir" prefix --define-prefix))" \
-    equal "$(realpath -m "$(pc_variable "$pcdir" prefix --define-prefix)")" "$(realpath "$prefix")"
-fi
-expect "C consumer builds with pkg-config ${moved[*]}" logged "$work/cc.log" \
-  build_with_pkg_config "$pcdir" shared "$work/with-pkg-config" "${moved[@]}"
-expect "C consumer (pkg-config) runs" prints_consumer_lines "$libdir" "$work/with-pkg-config"
-if ((${#consumer_flags[@]})); then
-  echo "skipped case: a wholly static consumer (the sanitizers' runtimes do not link statically)"
-else
-  expect "C consumer builds wholly static with pkg-config --static" logged "$work/cc-static.log" \
-    build_with_pkg_config "$pcdir" static "$work/with-pkg-config-static" "${moved[@]}"
-  expect "C consumer (static) runs, and needs no libnodechain" static_consumer_runs "$work/with-pkg-config-static"
-fi
-
-# The library alone, under /usr as a distribution's package installs it: the
-# system's directories are pkgconf's to know, so the flags are the library's
-# name only.
-library_only() { # BUILD_DIR CMAKE_ARG...
-  configure_and_build "$source" "$1" -DCMAKE_CXX_COMPILER="$cxx" -DNODECHAIN_BUILD_PROGRAMS=OFF \
-    -DNODECHAIN_BUILD_TESTS=OFF "${@:2}"
+# Sets pkg_config_options, how pkg-config is told where the tree is.
+pkg_config_more
+# pkg_consumer LINKAGE OUTPUT: the consumer built with the flags of the
+# installed tree's .pc file, none of the host's; shared, or wholly static.
+pkg_consumer() {
+  PKG_CONFIG_LIBDIR=$pcdir pkg_config_consumer "$1" "$consumers/consumer.c" "$2" "${pkg_config_options[@]}" \
+    -- "$cc" "${consumer_flags[@]}"
 }
-expect "library alone, configured for /usr and installed with DESTDIR" logged "$work/usr.log" \
-  library_only "$work/library-usr" -DCMAKE_INSTALL_PREFIX=/usr
-DESTDIR=$work/root logged "$work/usr-install.log" "$cmake" --install "$work/library-usr" "${config_args[@]}"
-usr_pc=$(find "$work/root" -name nodechain.pc)
-usr_flags=$(PKG_CONFIG_PATH=$(dirname "$usr_pc") pkg-config --cflags --libs nodechain)
-expect "pkg-config --cflags --libs nodechain of a /usr install is -lnodechain (found '$usr_flags')" \
-  equal "$(xargs <<<"$usr_flags")" -lnodechain
-
-# The library alone, with absolute install directories.
-absolute=$work/absolute
-expect "library alone, installed with CMAKE_INSTALL_LIBDIR=$absolute/lib64" logged "$work/absolute.log" \
-  library_only "$work/library-only" -DCMAKE_INSTALL_PREFIX="$absolute/usr" \
-  -DCMAKE_INSTALL_LIBDIR="$absolute/lib64" -DCMAKE_INSTALL_INCLUDEDIR="$absolute/usr/include"
-logged "$work/absolute-install.log" "$cmake" --install "$work/library-only" "${config_args[@]}"
-expect "installs no programs without NODECHAIN_BUILD_PROGRAMS" test ! -e "$absolute/usr/bin"
-pcdir=$absolute/lib64/pkgconfig
-expect "nodechain.pc libdir is $absolute/lib64 (found $(pc_variable "$pcdir" libdir))" \
-  equal "$(pc_variable "$pcdir" libdir)" "$absolute/lib64"
-expect "nodechain.pc includedir is $absolute/usr/include (found $(pc_variable "$pcdir" includedir))" \
-  equal "$(pc_variable "$pcdir" includedir)" "$absolute/usr/include"
-expect "C consumer builds with that pkg-config file" logged "$work/cc-absolute.log" \
-  build_with_pkg_config "$pcdir" shared "$work/with-absolute"
-expect "C consumer (absolute directories) runs" prints_consumer_lines "$absolute/lib64" "$work/with-absolute"
+if ! skipped pkg-config shared; then
+  expect "C consumer builds with pkg-config ${pkg_config_options[*]}" logged "$work/cc.log" \
+    pkg_consumer shared "$work/with-pkg-config$program_suffix"
+  needed=$(needed_libraries "$work/with-pkg-config$program_suffix") || needed="(unreadable)"
+  expect "it needs $shared_library (needs: $needed)" matches "(^| )$shared_library( |$)" "$needed"
+  expect "C consumer (pkg-config) runs" prints "$work/consumer.expected" "${library_settings[@]}" \
+    "$work/with-pkg-config$program_suffix"
+fi
+if ! skipped pkg-config static; then
+  expect "C consumer builds wholly static with pkg-config ${pkg_config_options[*]} --static" logged "$work/cc-static.log" \
+    pkg_consumer static "$work/with-pkg-config-static$program_suffix"
+  expect "C consumer (static) runs, and needs no nodechain library" \
+    static_consumer_runs "$work/with-pkg-config-static$program_suffix"
+fi
+installed_last
 exit $failed

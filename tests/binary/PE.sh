@@ -13,6 +13,8 @@
 # wine (NODECHAIN_EMULATOR), and their wrong inputs.
 #
 # PE's forms of the shared checks: exports reads the DLL's export table;
+# loader-failures runs the program under wine, with the DLL looked for
+# through WINEPATH (delay-loaded: its hook reports the failure);
 # stack-protector wants the failure routine and guard linked into FILE
 # itself (libssp); fortified wants __FUNCTION_chk; stack-probes wants a call
 # of ___chkstk_ms.
@@ -35,11 +37,6 @@
 #                         FILE imports nothing from DLL when it starts, but
 #                         names DLL and each SYM, and imports the loader's
 #                         LoadLibrary and GetProcAddress to bind them later
-#   delay-load-failures FILE DLL ONLY_ADD_DATA_DIR ONLY_GET_NEW_DIR
-#                         FILE without DLL on its search path, and with a
-#                         stand-in DLL that lacks one function: one line on
-#                         stderr naming the DLL or the function, nothing on
-#                         stdout, status 127
 #   version-info FILE WINDRES VERSION DESCRIPTION PRODUCT COPYRIGHT
 #                         FILE's version resource, as windres reads it back:
 #                         FILEVERSION and PRODUCTVERSION VERSION (four
@@ -151,12 +148,12 @@ binary_can_fail() {
   fails "runs, the DLL's list released through ucrtbase.dll, whose heap does not hold it" \
     "not a block of ucrtbase.dll's heap" \
     bash "$check_program" runs "$release_list" '^released 3 nodes' ucrtbase.dll
-  fails "delay-load-failures, the DLL imported at start" 'without libnodechain-1.dll: status' \
-    bash "$check_binary" PE delay-load-failures "$work/eager.exe" "$dll" "$only_add_data" "$only_get_new"
-  fails "delay-load-failures, no failure hook" 'without libnodechain-1.dll: status 126' \
-    bash "$check_binary" PE delay-load-failures "$work/no_hook.exe" "$dll" "$only_add_data" "$only_get_new"
-  fails "delay-load-failures, the stand-ins swapped" 'lacking get_new_dll' \
-    bash "$check_binary" PE delay-load-failures "$program" "$dll" "$only_get_new" "$only_add_data"
+  fails "loader-failures, the DLL imported at start" 'without libnodechain-1.dll: status' \
+    bash "$check_binary" PE loader-failures "$work/eager.exe" "$dll" "$only_add_data" "$only_get_new"
+  fails "loader-failures, no failure hook" 'without libnodechain-1.dll: status 126' \
+    bash "$check_binary" PE loader-failures "$work/no_hook.exe" "$dll" "$only_add_data" "$only_get_new"
+  fails "loader-failures, the stand-ins swapped" 'lacking get_new_dll' \
+    bash "$check_binary" PE loader-failures "$program" "$dll" "$only_get_new" "$only_add_data"
   fails "version-info, a file without resources" "cannot read a resource" \
     bash "$check_binary" PE version-info "$work/unmarked.exe" "$windres" "${version_resource[@]}"
   fails "version-info, another version" 'FileVersion is "9.9.9"' \
@@ -239,6 +236,11 @@ unix_stderr() {
 # (A Windows program cannot be given a preloaded module: there is no
 # line-buffered case.)
 program_line_end=$'\r'
+# loader-failures: wine finds DLLs through WINEPATH. The stand-in's
+# get_new_dll runs: the DLL was loaded at the first list call, and the
+# second fails as it is made.
+library_path=WINEPATH
+stand_in_ran="stand-in get_new_dll called"$'\n'
 program_text_stderr=1
 program_gone_reader="Invalid argument"
 
@@ -330,23 +332,6 @@ binary_check() {
       for wanted in "$dll" "$@"; do
         expect "names $wanted" names "$wanted"
       done
-      ;;
-    delay-load-failures)
-      dll=$1 only_add_data=$2 only_get_new=$3
-      make_work_dir
-      : >"$work/empty"
-      # An empty directory first on the search path: wine also looks in the
-      # program's own directory and the system's, where no libnodechain is.
-      mkdir "$work/none"
-      run file WINEPATH="$work/none" "$file"
-      verify "without $dll" 127 "$work/empty" "$name: cannot load $dll"
-      run file WINEPATH="$only_add_data" "$file"
-      verify "with a $dll lacking get_new_dll" 127 "$work/empty" "$name: $dll has no function get_new_dll"
-      # The stand-in's get_new_dll runs: the DLL was loaded at the first list
-      # call, and the second fails as it is made.
-      run file WINEPATH="$only_get_new" "$file"
-      verify "with a $dll lacking add_data_to_dll" 127 "$work/empty" \
-        "stand-in get_new_dll called"$'\n'"$name: $dll has no function add_data_to_dll"
       ;;
     version-info)
       windres=$1 version=$2 description=$3 product=$4 copyright=$5

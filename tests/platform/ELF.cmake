@@ -125,7 +125,7 @@ endfunction()
 if(NOT CMAKE_CROSSCOMPILING)
   set(consumer_flags "$<$<BOOL:${NODECHAIN_SANITIZE}>:-fsanitize=address,undefined>")
   nodechain_check(install.consumers LABEL consumers
-    COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_install.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}
+    COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_install.sh ELF ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}
             ${CMAKE_COMMAND} ${CMAKE_GENERATOR} ${CMAKE_C_COMPILER} ${CMAKE_CXX_COMPILER}
     ENVIRONMENT NODECHAIN_CONSUMER_CFLAGS=${consumer_flags} NODECHAIN_CONFIG=$<CONFIG>)
 endif()

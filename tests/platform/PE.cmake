@@ -58,8 +58,8 @@ nodechain_check(pe.nodechain.release_through_msvcrt LABEL programs
 # Stand-ins for the DLL that lack one function each, for the delay-load
 # helper's failures.
 nodechain_stand_ins()
-nodechain_check(pe.person_db_shared.delay_load_failures LABEL programs
-  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_binary.sh PE delay-load-failures $<TARGET_FILE:person_db_shared>
+nodechain_check(person_db_shared.loader_failures LABEL programs
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_binary.sh PE loader-failures $<TARGET_FILE:person_db_shared>
           ${NODECHAIN_DLL_NAME} $<TARGET_FILE_DIR:nodechain_only_add_data_to_dll>
           $<TARGET_FILE_DIR:nodechain_only_get_new_dll>)
 
@@ -93,7 +93,7 @@ set(consumer_toolchain ${CMAKE_CURRENT_BINARY_DIR}/consumer-toolchain.cmake)
 file(CONFIGURE OUTPUT ${consumer_toolchain} CONTENT
   "set(NODECHAIN_CROSS_TARGET \"@NODECHAIN_CROSS_TARGET@\")\ninclude(\"@CMAKE_TOOLCHAIN_FILE@\")\n" @ONLY)
 nodechain_check(install.consumers LABEL consumers
-  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_pe_install.sh ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}
-          ${CMAKE_COMMAND} ${CMAKE_GENERATOR} ${consumer_toolchain} ${CMAKE_C_COMPILER} ${NODECHAIN_DLL_NAME}
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_install.sh PE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}
+          ${CMAKE_COMMAND} ${CMAKE_GENERATOR} ${CMAKE_C_COMPILER} ${consumer_toolchain} ${NODECHAIN_DLL_NAME}
           ${NODECHAIN_DEF_NAME}
   ENVIRONMENT NODECHAIN_CONFIG=$<CONFIG>)

@@ -4,13 +4,15 @@
 # The checks of a WebAssembly build (included by tests/CMakeLists.txt for the
 # target's binary format, as cmake/platform/WASM.cmake is for the build):
 # those of tests/platform/ELF.cmake that have a WebAssembly form, read with
-# wabt's wasm-objdump or run under node (tests/check_wasm.sh), and the
-# programs as a user runs them (tests/check_program.sh). A module links no
+# wabt's wasm-objdump or run under node (tests/check_binary.sh with its
+# WebAssembly part, tests/binary/WASM.sh, registered with check_binary), the
+# programs as a user runs them (tests/check_program.sh), and the installed
+# tree (tests/check_install.sh with tests/install/WASM.sh). A module links no
 # loader, imports only the engine's WASI functions and holds no search path
 # or ELF hardening, so the ELF checks of those are not registered:
 # docs/testing.md's table says why.
 
-set(check_wasm bash ${PROJECT_SOURCE_DIR}/tests/check_wasm.sh)
+set(check_binary_script bash ${PROJECT_SOURCE_DIR}/tests/check_binary.sh WASM)
 # What the compiler is given for the target, for the check scripts' own
 # builds of wrong modules and of a user's program (NODECHAIN_TARGET_FLAGS).
 # (emcc needs none.)
@@ -22,13 +24,8 @@ endif()
 # (cmake/platform/WASM.cmake; NODECHAIN_PROGRAM_FLAGS).
 list(JOIN nodechain_emscripten_program_flags " " program_flags)
 set(wasm_environment AR=${CMAKE_AR} "NODECHAIN_TARGET_FLAGS=${target_flags}" "NODECHAIN_PROGRAM_FLAGS=${program_flags}")
-
-# check_wasm(NAME CHECK FILE ARGS...): wasm.NAME, what tests/check_wasm.sh's
-# CHECK reads in FILE.
-function(check_wasm name check file)
-  nodechain_check(wasm.${name} LABEL binaries COMMAND ${check_wasm} ${check} ${file} ${ARGN}
-    ENVIRONMENT ${wasm_environment})
-endfunction()
+# The settings of check_binary's checks (tests/CMakeLists.txt).
+set(binary_environment ${wasm_environment})
 
 # The library's exports: the archive's objects define the two operations and
 # nothing else that is not hidden; the side module exports them and nothing
@@ -39,7 +36,7 @@ if(NODECHAIN_HAS_SHARED_LIBRARIES)
   list(APPEND libraries nodechain_static)
 endif()
 foreach(library IN LISTS libraries)
-  check_wasm(${library}.exports exports $<TARGET_FILE:${library}> add_data_to_dll get_new_dll)
+  check_binary(${library}.exports exports $<TARGET_FILE:${library}> add_data_to_dll get_new_dll)
 endforeach()
 
 # The probe's answer is computed while it runs: WebAssembly is little-endian
@@ -53,11 +50,11 @@ if(EMSCRIPTEN)
 else()
   set(probe_module $<TARGET_FILE:endian_probe>)
 endif()
-check_wasm(endian_probe.runtime_test runtime-test ${probe_module} machine_endianness_type __original_main main)
+check_binary(endian_probe.runtime_test stores-and-loads ${probe_module} machine_endianness_type __original_main main)
 
 # The checks themselves, on modules made to be wrong: each must fail.
 nodechain_check(wasm.checks_can_fail LABEL binaries
-  COMMAND ${check_wasm} can-fail ${CMAKE_C_COMPILER} ENVIRONMENT ${wasm_environment})
+  COMMAND ${check_binary_script} can-fail ${CMAKE_C_COMPILER} ENVIRONMENT ${wasm_environment})
 
 # nodechain_program_checks(PROGRAM EXPECTED [ALLOCATIONS N]): PROGRAM as a
 # user runs it, under node (PROGRAM.as_user): bytes, status, arguments, a
@@ -76,13 +73,13 @@ endfunction()
 if(NODECHAIN_HAS_SHARED_LIBRARIES)
   nodechain_stand_ins()
   nodechain_check(person_db_shared.loader_failures LABEL programs
-    COMMAND ${check_wasm} loader-failures $<TARGET_FILE:person_db_shared> $<TARGET_FILE_NAME:nodechain>
+    COMMAND ${check_binary_script} loader-failures $<TARGET_FILE:person_db_shared> $<TARGET_FILE_NAME:nodechain>
             $<TARGET_FILE_DIR:nodechain_only_add_data_to_dll> $<TARGET_FILE_DIR:nodechain_only_get_new_dll>)
 endif()
 
 # The installed tree, and programs of a user built against it.
 nodechain_check(install.consumers LABEL consumers
-  COMMAND ${check_wasm} install ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR} ${CMAKE_COMMAND} ${CMAKE_GENERATOR}
-          ${CMAKE_TOOLCHAIN_FILE} ${CMAKE_C_COMPILER} $<TARGET_FILE_SUFFIX:endian_probe>
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_install.sh WASM ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}
+          ${CMAKE_COMMAND} ${CMAKE_GENERATOR} ${CMAKE_C_COMPILER} ${CMAKE_TOOLCHAIN_FILE} $<TARGET_FILE_SUFFIX:endian_probe>
           $<$<BOOL:${NODECHAIN_HAS_SHARED_LIBRARIES}>:$<TARGET_FILE_NAME:nodechain>>
   ENVIRONMENT ${wasm_environment})
