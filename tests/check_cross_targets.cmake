@@ -174,9 +174,9 @@ elseif(MODE STREQUAL "can-fail")
   file(READ ${TOOLCHAIN} toolchain)
   file(READ ${PRESETS} presets)
 
-  # fails(LABEL TABLE_TEXT TOOLCHAIN_TEXT PRESETS_TEXT PATTERN): the check,
-  # run on a tree of these contents, must fail and say PATTERN.
-  function(fails label table_text toolchain_text presets_text pattern)
+  # check_tree(TABLE_TEXT TOOLCHAIN_TEXT PRESETS_TEXT): the check, run on a
+  # tree of these contents; sets status and out, what it said.
+  function(check_tree table_text toolchain_text presets_text)
     file(REMOVE_RECURSE ${work})
     file(COPY ${SOURCE_DIR}/cmake/CrossTargets.cmake DESTINATION ${work}/cmake)
     file(WRITE ${work}/cmake/cross-targets.txt "${table_text}")
@@ -184,6 +184,14 @@ elseif(MODE STREQUAL "can-fail")
     file(WRITE ${work}/CMakePresets.json "${presets_text}")
     execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${work} -P ${CMAKE_CURRENT_LIST_FILE}
       RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    set(status ${status} PARENT_SCOPE)
+    set(out "${out}" PARENT_SCOPE)
+  endfunction()
+
+  # fails(LABEL TABLE_TEXT TOOLCHAIN_TEXT PRESETS_TEXT PATTERN): the check,
+  # run on a tree of these contents, must fail and say PATTERN.
+  function(fails label table_text toolchain_text presets_text pattern)
+    check_tree("${table_text}" "${toolchain_text}" "${presets_text}")
     # CMake wraps the text of its errors: the verdict reads it as one line.
     string(REGEX REPLACE "[ \t\n]+" " " flat "${out}")
     string(REGEX MATCH "FAIL [^\n]*" said "${out}")
@@ -202,15 +210,9 @@ elseif(MODE STREQUAL "can-fail")
 
   # The right tree passes: the wrong copies below fail for what is wrong in
   # them, not for being copies.
-  file(REMOVE_RECURSE ${work})
-  file(COPY ${SOURCE_DIR}/cmake/CrossTargets.cmake DESTINATION ${work}/cmake)
-  file(WRITE ${work}/cmake/cross-targets.txt "${table}")
-  file(WRITE ${work}/cmake/cross-linux-gnu.cmake "${toolchain}")
-  file(WRITE ${work}/CMakePresets.json "${presets}")
-  execute_process(COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${work} -P ${CMAKE_CURRENT_LIST_FILE}
-    RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
+  check_tree("${table}" "${toolchain}" "${presets}")
   if(NOT status EQUAL 0)
-    fail("an unchanged copy of the tree fails the check (status ${status})")
+    fail("an unchanged copy of the tree fails the check (status ${status}):\n${out}")
   endif()
 
   # The table: a row of two columns, an architecture in two rows.
