@@ -107,6 +107,12 @@ endif()
 list(APPEND nodechain_hardening_wanted -ftrivial-auto-var-init=zero)
 set(nodechain_format_warnings_wanted -Wformat=2 -Werror=format-security -Wtrampolines -Wbidi-chars=any)
 set(nodechain_link_hardening_wanted LINKER:--no-copy-dt-needed-entries)
+# The library's functions, in the order of list/exports.def: the one list
+# the build and its checks take them from. The header declares them, and
+# nodechain.exports_listed holds every hand-written list to it.
+file(STRINGS ${PROJECT_SOURCE_DIR}/list/exports.def nodechain_functions REGEX "^[ \t]+[A-Za-z_]")
+list(TRANSFORM nodechain_functions STRIP)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/list/exports.def)
 # The target's binary format chooses the one file of cmake/platform/ that
 # says how its files are linked and named: PE on Windows, WASM for
 # WebAssembly (WASI, Emscripten), else the format CMake read from the
@@ -153,9 +159,11 @@ endif()
 # builds in different places give the same bytes and build-id. Embedded, the
 # parent's flags decide. Of two maps that match a path gcc takes the one given
 # last: the build directory's comes last, so a build directory inside the
-# source tree is "build" too, as one elsewhere is.
+# source tree is "build" too, as one elsewhere is. A coverage build names its
+# tree anyway (where the counters go), and keeps the true paths for gcov:
+# gcovr does not find every source through mapped ones.
 check_compiler_flag(C -ffile-prefix-map=/source=. NODECHAIN_HAS_FILE_PREFIX_MAP)
-if(PROJECT_IS_TOP_LEVEL AND NODECHAIN_HAS_FILE_PREFIX_MAP)
+if(PROJECT_IS_TOP_LEVEL AND NODECHAIN_HAS_FILE_PREFIX_MAP AND NOT NODECHAIN_COVERAGE)
   set(nodechain_prefix_maps -ffile-prefix-map=${PROJECT_SOURCE_DIR}=. -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)
   add_compile_options(${nodechain_prefix_maps})
   # Under link-time optimisation the code, and its debug information, is
@@ -200,4 +208,8 @@ endmacro()
 if(NODECHAIN_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+endif()
+if(NODECHAIN_COVERAGE)
+  add_compile_options(--coverage)
+  add_link_options(--coverage)
 endif()

@@ -19,7 +19,7 @@ set(nodechain_static_targets "")
 if(TARGET nodechain_static)
   set(nodechain_static_targets nodechain_static)
 endif()
-install(TARGETS nodechain ${nodechain_static_targets} EXPORT nodechainTargets
+install(TARGETS nodechain EXPORT nodechainTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
     COMPONENT nodechain_runtime
     NAMELINK_COMPONENT nodechain_development
@@ -27,14 +27,26 @@ install(TARGETS nodechain ${nodechain_static_targets} EXPORT nodechainTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT nodechain_runtime
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
   FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT nodechain_development)
+# The static library's header set is the same header, which the rule above
+# installs: its rule gives the export the header's place, and installs it
+# only when asked for its own component, so that an install writes it once.
+if(nodechain_static_targets)
+  install(TARGETS nodechain_static EXPORT nodechainTargets
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT nodechain_development
+    INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+    FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT nodechain_static_header EXCLUDE_FROM_ALL)
+endif()
 # The files of the target's format for builds against the library
 # (cmake/platform/: on Windows the DLL's module-definition file).
 if(nodechain_platform_development_files)
   install(FILES ${nodechain_platform_development_files} DESTINATION ${CMAKE_INSTALL_LIBDIR}
     COMPONENT nodechain_development)
 endif()
-install(FILES ${PROJECT_SOURCE_DIR}/man/nodechain.3 ${PROJECT_SOURCE_DIR}/man/get_new_dll.3
-  ${PROJECT_SOURCE_DIR}/man/add_data_to_dll.3
+# The overview's page and each function's (man/FUNCTION.3).
+set(function_pages ${nodechain_functions})
+list(TRANSFORM function_pages PREPEND ${PROJECT_SOURCE_DIR}/man/)
+list(TRANSFORM function_pages APPEND .3)
+install(FILES ${PROJECT_SOURCE_DIR}/man/nodechain.3 ${function_pages}
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man3 COMPONENT nodechain_development)
 install(EXPORT nodechainTargets NAMESPACE nodechain:: DESTINATION ${nodechain_package_dir}
   COMPONENT nodechain_development)
@@ -65,10 +77,8 @@ nodechain_pc_dir(pc_includedir "${CMAKE_INSTALL_INCLUDEDIR}")
 set(pc_prefix "@NODECHAIN_PC_PREFIX@") # filled in at install time
 configure_file(${PROJECT_SOURCE_DIR}/cmake/nodechain.pc.in ${PROJECT_BINARY_DIR}/nodechain.pc.in @ONLY)
 install(CODE "set(nodechain_pc_template [[${PROJECT_BINARY_DIR}/nodechain.pc.in]])
-set(nodechain_pc_output [[${PROJECT_BINARY_DIR}/nodechain.pc]])" COMPONENT nodechain_development)
+set(nodechain_pc_destination [[${CMAKE_INSTALL_LIBDIR}/pkgconfig]])" COMPONENT nodechain_development)
 install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/NodechainPkgConfig.cmake COMPONENT nodechain_development)
-install(FILES ${PROJECT_BINARY_DIR}/nodechain.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
-  COMPONENT nodechain_development)
 
 if(TARGET person_db)
   # person_db_shared where the target has shared libraries (not WASI).

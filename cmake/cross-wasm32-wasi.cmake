@@ -12,11 +12,13 @@
 # The programs and the archive libnodechain.a are built; WASI has no shared
 # libraries, and Debian has no C++ runtime for it, which the deliverables do
 # without (-nostdlib++). The platform's settings are in cmake/platform/WASM.cmake
-# (and cmake/Platform/WASI.cmake, for a CMake that knows no WASI).
+# (and cmake/modules/Platform/WASI.cmake, for a CMake that knows no WASI:
+# apart from cmake/platform/, which a case-insensitive checkout would take
+# for the same directory).
 
 set(CMAKE_SYSTEM_NAME WASI)
 set(CMAKE_SYSTEM_PROCESSOR wasm32)
-list(APPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR})
+list(APPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR}/modules)
 set(NODECHAIN_CROSS_TRIPLET wasm32-wasi)
 
 set(CMAKE_C_COMPILER clang)

@@ -57,6 +57,19 @@ find_program(NODECHAIN_WINE NAMES ${nodechain_wine} NO_CACHE)
 if(NOT NODECHAIN_WINE)
   set(NODECHAIN_WINE ${nodechain_wine})
 endif()
+# Its server, which the suite keeps running while it runs
+# (tests/wine_server.sh): beside the loader, in /usr/lib/wine (Debian 12's
+# wrapper, which picks the 64-bit server), or in the host's
+# /usr/lib/MULTIARCH/wine (unstable's, where /usr/bin/wine64 is a script
+# that runs the loader there), else on PATH.
+get_filename_component(nodechain_wine_dir "${NODECHAIN_WINE}" DIRECTORY)
+file(GLOB nodechain_wine_dirs LIST_DIRECTORIES true /usr/lib/${CMAKE_HOST_SYSTEM_PROCESSOR}-*/wine)
+find_program(NODECHAIN_WINESERVER NAMES wineserver PATHS ${nodechain_wine_dir} /usr/lib/wine ${nodechain_wine_dirs}
+  NO_DEFAULT_PATH NO_CACHE)
+find_program(NODECHAIN_WINESERVER NAMES wineserver NO_CACHE)
+if(NOT NODECHAIN_WINESERVER)
+  set(NODECHAIN_WINESERVER wineserver)
+endif()
 set(NODECHAIN_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
 # No display driver either: wine 10's Wayland driver, started for nothing a
 # console program needs, says on stderr that it finds no Wayland display.

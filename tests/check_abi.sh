@@ -57,7 +57,7 @@ case $mode in
     names=(unchanged field_added export_retyped export_removed export_added)
     patterns=('' '^FAIL ABI' '^FAIL ABI' '^FAIL ABI' '^FAIL ABI')
     edits=(''
-      's/^  void \*data;$/&\n  int32_t count;/'
+      's/^  void \*data;\r\?$/&\n  int32_t count;/'
       's/add_data_to_dll(dll_list \*, void \*)/add_data_to_dll(dll_node *, void *)/'
       '/\*get_new_dll(void)/d'
       "s/^${export_line}.*/&\\n${export_line/add_data_to_dll/dll_length}(dll_list *) { return 0; }/")

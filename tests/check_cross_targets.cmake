@@ -50,14 +50,7 @@ function(fail message)
   set(failed TRUE PARENT_SCOPE)
 endfunction()
 
-# json_get(OUT JSON MEMBER...): the member, or "" when there is none.
-function(json_get out json)
-  string(JSON value ERROR_VARIABLE error GET "${json}" ${ARGN})
-  if(error)
-    set(value "")
-  endif()
-  set(${out} "${value}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/json.cmake)
 
 # check_row(ARCH): what the toolchain file makes of the row of ARCH. Its
 # settings stay in this function's scope.

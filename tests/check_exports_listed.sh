@@ -31,6 +31,17 @@ files=(list/nodechain/dll.h list/exports.map list/exports.def list/abi/libnodech
 # extended regular expression.
 names_in() { grep -qE -- "$2" "$1"; }
 
+# page_installed NAME: cmake/NodechainInstall.cmake installs man/NAME.3:
+# names it, or installs the page of each function of list/exports.def
+# (nodechain_functions), NAME among them.
+page_installed() {
+  local install=$source/cmake/NodechainInstall.cmake
+  names_in "$install" "/man/$1\.3([[:space:]]|\)|$)" && return
+  # shellcheck disable=SC2016 # CMake's variable, as written
+  grep -qF 'set(function_pages ${nodechain_functions})' "$install" &&
+    names_in "$source/list/exports.def" "^[[:space:]]*$1([[:space:]]|$)"
+}
+
 case $mode in
   check)
     header=$source/list/nodechain/dll.h
@@ -52,8 +63,7 @@ case $mode in
         echo "skipped case: debian/libnodechain1.symbols, as this tree has no debian/ (the release tarball leaves it out)"
       fi
       expect "$name has its page man/$name.3" test -f "$source/man/$name.3"
-      expect "$name's page is installed by cmake/NodechainInstall.cmake" \
-        names_in "$source/cmake/NodechainInstall.cmake" "/man/$name\.3([[:space:]]|\)|$)"
+      expect "$name's page is installed by cmake/NodechainInstall.cmake" page_installed "$name"
     done
     exit $failed
     ;;
@@ -90,8 +100,9 @@ case $mode in
       variant symbols_short '^FAIL get_new_dll is in debian/libnodechain1.symbols' \
         drop debian/libnodechain1.symbols '^ get_new_dll@'
     variant page_missing '^FAIL get_new_dll has its page' rm man/get_new_dll.3
+    # shellcheck disable=SC2016 # CMake's variable, as written
     variant page_not_installed "^FAIL get_new_dll's page is installed" \
-      sed -i 's|/man/get_new_dll\.3|/man/get_new_dll.3.missing|' cmake/NodechainInstall.cmake
+      sed -i 's/^set(function_pages ${nodechain_functions})/set(function_pages nodechain)/' cmake/NodechainInstall.cmake
     variant unreadable '^FAIL dll.h declares no function' sed -i 's/^NODECHAIN_EXPORT /NODECHAIN_EXPORTED /' \
       list/nodechain/dll.h
     run_variant() { bash "$0" check "$work/${names[$1]}"; }

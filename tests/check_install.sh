@@ -36,35 +36,37 @@ consumers=$source/tests/consumers
 config=${NODECHAIN_CONFIG:-}
 config_args=()
 [[ -z $config ]] || config_args=(--config "$config")
-# The format's line end for the programs' output (program_line_end).
-# shellcheck source=binary/ELF.sh
-source "$(dirname "$0")/binary/$format.sh"
+# The hooks of the parts (tests/parts.sh): of the binary part, the format's
+# line end for the programs' output (program_line_end); of the install part,
+# the rest.
+# shellcheck source=parts.sh
+source "$(dirname "$0")/parts.sh"
+# shellcheck source=format/ELF.sh
+source "$(dirname "$0")/format/$format.sh"
+program_part_defines "$(dirname "$0")/format/$format.sh"
 # The consumers a format cannot have, by "WAY TARGET_OR_LINKAGE", each with
 # the reason it says.
 declare -A skipped_consumer=()
 # shellcheck source=install/ELF.sh
 source "$part"
+install_part_defines "$part"
+sets() { install_part_sets "$part" "$1"; } # HOOK
 make_work_dir
 work="$work/with space"
 mkdir "$work"
 install_arguments "$@"
-printf 'c%s\nb%s\na%s\n' "$program_line_end" "$program_line_end" "$program_line_end" >"$work/consumer.expected"
-sed "s/\$/$program_line_end/" "$source/people/tests/report.txt" >"$work/report.expected"
+sets install_arguments
+# What the consumers and the report programs print, each line ending in the
+# format's line end (prints).
+consumer_lines=$consumers/consumer.txt report_lines=$source/people/tests/report.txt
 
-# prints EXPECTED [NAME=VALUE...] PROGRAM: PROGRAM, run on the target with
-# the settings, writes exactly EXPECTED, nothing on stderr, and exits 0.
-prints() {
-  local expected=$1
-  shift
-  on_target "$@" 2>"$work/err" | cmp -s - "$expected" && [[ ! -s $work/err ]]
-}
 # static_consumer_runs PROGRAM: needs no nodechain library (the part's
 # needed_libraries), and prints its lines with no library path.
 static_consumer_runs() {
   local needed
   needed=$(needed_libraries "$1") || return 1
   echo "     (needs: ${needed:-nothing})"
-  lacks nodechain "$needed" && prints "$work/consumer.expected" "$1"
+  lacks nodechain "$needed" && prints "$consumer_lines" "$1"
 }
 # skipped WAY WHAT: says why the consumer is not built, where the part says.
 skipped() {
@@ -74,17 +76,22 @@ skipped() {
 
 expect "cmake --install to a new prefix" logged "$work/install.log" "$cmake" --install "$build" --prefix "$work/installed" \
   "${config_args[@]}"
+# Each file is installed once: a second rule for the same file shows as
+# Up-to-date in a new prefix.
+twice=$(sed -n 's/^-- Up-to-date: //p' "$work/install.log" | paste -sd ' ') || twice=
+expect "cmake --install writes each file once${twice:+; twice: $twice}" equal "$twice" ""
 prefix=$work/installed
 libdir=$prefix/lib
 # Sets prefix and libdir where the part judges the tree elsewhere, and the
 # settings with which a program finds the library (library_settings).
 installed_tree
+sets installed_tree
 for file in "${installed_files[@]}"; do
   expect "$file" test -f "$prefix/$file"
 done
 installed_more
 for program in "${report_programs[@]}"; do
-  expect "bin/$program prints the report$report_how" prints "$work/report.expected" "${report_settings[@]}" \
+  expect "bin/$program prints the report$report_how" prints "$report_lines" "${report_settings[@]}" \
     "$prefix/bin/$program"
 done
 
@@ -99,7 +106,7 @@ cmake_consumer() { # BUILD_DIR TARGET CMAKE_ARG...
 if ! skipped find_package nodechain; then
   expect "C consumer builds with find_package(nodechain), linking nodechain::nodechain" logged "$work/cmake.log" \
     cmake_consumer "$work/with-cmake" nodechain::nodechain
-  expect "C consumer (nodechain::nodechain) runs" prints "$work/consumer.expected" "${library_settings[@]}" \
+  expect "C consumer (nodechain::nodechain) runs" prints "$consumer_lines" "${library_settings[@]}" \
     "$(consumer_program "$work/with-cmake")"
 fi
 if ! skipped find_package nodechain_static; then
@@ -118,6 +125,7 @@ fi
 pcdir=$libdir/pkgconfig
 # Sets pkg_config_options, how pkg-config is told where the tree is.
 pkg_config_more
+sets pkg_config_more
 # pkg_consumer LINKAGE OUTPUT: the consumer built with the flags of the
 # installed tree's .pc file, none of the host's; shared, or wholly static.
 pkg_consumer() {
@@ -129,7 +137,7 @@ if ! skipped pkg-config shared; then
     pkg_consumer shared "$work/with-pkg-config$program_suffix"
   needed=$(needed_libraries "$work/with-pkg-config$program_suffix") || needed="(unreadable)"
   expect "it needs $shared_library (needs: $needed)" matches "(^| )$shared_library( |$)" "$needed"
-  expect "C consumer (pkg-config) runs" prints "$work/consumer.expected" "${library_settings[@]}" \
+  expect "C consumer (pkg-config) runs" prints "$consumer_lines" "${library_settings[@]}" \
     "$work/with-pkg-config$program_suffix"
 fi
 if ! skipped pkg-config static; then

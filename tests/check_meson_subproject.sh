@@ -30,8 +30,8 @@ expect "a Meson project builds with cmake.subproject('nodechain'), default optio
   logged "$work/meson.log" setup_and_compile
 ((failed == 0)) || exit 1
 
-consumer_prints() { "$build/consumer" | cmp -s - <(printf 'c\nb\na\n'); }
-expect "its C program includes <nodechain/dll.h>, links nodechain and runs" consumer_prints
+expect "its C program includes <nodechain/dll.h>, links nodechain and runs" \
+  prints "$source/tests/consumers/consumer.txt" "$build/consumer"
 
 # Meson writes its translation of the CMake project as a meson.build of the
 # subproject's build directory.

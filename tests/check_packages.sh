@@ -15,11 +15,15 @@
 # cover, and so no override left unused; each override given a reason); and
 # the programs run from the unpacked packages.
 #
-# usage: check_packages.sh build SOURCE_DIR PACKAGE_DIR VERSION
+# usage: check_packages.sh build SOURCE_DIR PACKAGE_DIR VERSION [BUILT_DIR]
 #          runs `dpkg-buildpackage -b -us -uc` in a copy of SOURCE_DIR under
 #          a temporary directory (writable, from a read-only tree too),
 #          moves the packages it leaves beside the copy to PACKAGE_DIR, then
-#          checks them there
+#          checks them there; with BUILT_DIR, takes the packages that
+#          dpkg-buildpackage -b made from this same source tree in BUILT_DIR
+#          instead, and checks those (CI builds them once, as nobody and
+#          without network, for every run of the suite: the cache variable
+#          NODECHAIN_DEBS, docs/testing.md)
 #        check_packages.sh check SOURCE_DIR PACKAGE_DIR VERSION
 #          checks the packages in PACKAGE_DIR
 #        check_packages.sh can-fail SOURCE_DIR PACKAGE_DIR VERSION
@@ -30,10 +34,7 @@
 #          runs it on the copies whose fault lintian is not there to find
 # VERSION is the Debian version of the packages, 1.0.0-1. A missing tool or
 # build dependency skips the check, unless NODECHAIN_REQUIRE_TOOLS=1 is set;
-# then it fails. With NODECHAIN_DEBS=DIR, build takes the packages that
-# dpkg-buildpackage -b made from this same source tree in DIR, and checks
-# those rather than build them again (CI builds them once, as nobody and
-# without network, for every run of the suite).
+# then it fails.
 # The functions run by expect and variant are called indirectly, which
 # ShellCheck takes for unreachable code.
 # shellcheck disable=SC2317
@@ -45,9 +46,9 @@ shift 3
 [[ $mode != build ]] || { skip_record=$dir/skipped; rm -f "$skip_record"; }
 [[ $mode != can-fail ]] || skipped_before "$dir/skipped" "the packages"
 
-# needs TOOL=DEBIAN_PACKAGE...: each tool, or a skip that names its package
+# optional_tools TOOL=DEBIAN_PACKAGE...: each tool, or a skip that names its package
 # (a failure with NODECHAIN_REQUIRE_TOOLS=1).
-needs() {
+optional_tools() {
   local pair
   for pair in "$@"; do
     optional "${pair%%=*}" "${pair#*=}"
@@ -55,7 +56,7 @@ needs() {
 }
 # The packages are for this machine, and read with its binutils.
 READELF=readelf
-needs dpkg-deb=dpkg dpkg-architecture=dpkg-dev lintian=lintian readelf=binutils gzip=gzip
+optional_tools dpkg-deb=dpkg dpkg-architecture=dpkg-dev lintian=lintian readelf=binutils gzip=gzip
 
 make_work_dir
 
@@ -144,34 +145,33 @@ can_fail() {
   }
   check_variants check_variant
 
+  # Told to take the packages of a directory that holds none, the build
+  # fails; it does not build them instead.
+  mkdir "$work/none-built"
+  fails "build taking the packages of a directory without any" 'dpkg-buildpackage not run again' \
+    bash "$0" build "$source" "$work/not-taken" "$version" "$work/none-built"
+
   check_packages() { bash "$0" check "$source" "$dir" "$version"; }
   missing_tool_ends_check lintian check_packages bash dirname dpkg-deb dpkg-architecture
 }
 
 case $mode in
   build)
-    version=$1
-    if [[ -n ${NODECHAIN_DEBS:-} ]]; then
+    version=$1 built=${2:-}
+    if [[ -n $built ]]; then
       mkdir -p "$dir"
       rm -f "$dir"/*.deb
-      expect "dpkg-buildpackage not run again: the packages built in $NODECHAIN_DEBS (NODECHAIN_DEBS)" \
-        cp "$NODECHAIN_DEBS"/*.deb "$dir"/
+      expect "dpkg-buildpackage not run again: the packages built in $built" cp "$built"/*.deb "$dir"/
       ((failed == 0)) || exit 1
     else
-      needs dpkg-buildpackage=dpkg-dev dpkg-checkbuilddeps=dpkg-dev dh=debhelper
-      # The source tree as it is, less its build trees and version control.
+      optional_tools dpkg-buildpackage=dpkg-dev dpkg-checkbuilddeps=dpkg-dev dh=debhelper
+      # The source tree as it is, less its build trees and version control;
+      # writable, from a read-only tree too: the build writes in debian/.
       copy=$work/nodechain
-      mkdir "$copy"
-      # Writable, from a read-only tree too: the build writes in debian/.
-      tar -C "$source" --exclude=./build --exclude-vcs --mode=u+w -c . | tar -x -C "$copy" ||
-        { echo "FAIL cannot copy $source to $copy"; exit 1; }
+      copy_tree "$source" "$copy" || { echo "FAIL cannot copy $source to $copy"; exit 1; }
       if ! unmet=$(cd "$copy" && dpkg-checkbuilddeps 2>&1); then
         unmet=$(sed -n 's/.*Unmet build dependencies: //p' <<<"$unmet")
-        if [[ ${NODECHAIN_REQUIRE_TOOLS:-} == 1 ]]; then
-          echo "FAIL build dependencies not installed: ${unmet:-see dpkg-checkbuilddeps}, and NODECHAIN_REQUIRE_TOOLS is set"
-          exit 1
-        fi
-        skip "build dependencies not installed: ${unmet:-see dpkg-checkbuilddeps}"
+        lacking "build dependencies not installed: ${unmet:-see dpkg-checkbuilddeps}" ""
       fi
       # The packages of a plain dpkg-buildpackage, none of the caller's
       # build settings.
@@ -322,9 +322,10 @@ expect "libnodechain1 Depends: $depends" matches "^$libc$" "$depends"
 depends=$(field libnodechain-dev Depends)
 expect "libnodechain-dev Depends: $depends" equal "$depends" "libnodechain1 (= $version)"
 depends=$(field nodechain-tools Depends)
-# person_db_shared calls get_new_dll and add_data_to_dll: dpkg-shlibdeps asks
-# for the newest version at which the symbols file lists either of them.
-calls=$(sed -n -E 's/^ (get_new_dll|add_data_to_dll)@Base ([^ ]+).*/\2/p' "$source/debian/libnodechain1.symbols" |
+# person_db_shared calls each of the library's functions: dpkg-shlibdeps asks
+# for the newest version at which the symbols file lists any of them.
+library_functions
+calls=$(IFS='|' && sed -n -E "s/^ (${functions[*]})@Base ([^ ]+).*/\\2/p" "$source/debian/libnodechain1.symbols" |
   sort -V | tail -n 1)
 expect "nodechain-tools Depends: $depends" matches "^$libc, libnodechain1 \(>= ${calls//./\\.}\)$" "$depends"
 for package in libnodechain1 nodechain-tools; do
@@ -379,7 +380,7 @@ done
 
 # The programs run from the unpacked packages.
 report=$source/people/tests/report.txt
-runs() { LD_LIBRARY_PATH=$work/root/$libdir "$work/root/usr/bin/$1" | cmp -s - "$report"; }
+runs() { prints "$report" LD_LIBRARY_PATH="$work/root/$libdir" "$work/root/usr/bin/$1"; }
 expect "unpacked person_db prints the report" runs person_db
 expect "unpacked person_db_shared prints the report, with the unpacked library" runs person_db_shared
 

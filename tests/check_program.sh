@@ -10,7 +10,7 @@
 # target's programs see it as a failed write, a pipe whose reader is gone; or
 # each of its allocations failing in turn. In a cross build the program runs
 # under the emulator. What differs with the binary format FORMAT (line ends,
-# the gone reader, how a program is run) is in its part, tests/binary/FORMAT.sh.
+# the gone reader, how a program is run) is in its part, tests/format/FORMAT.sh.
 # Under node there is no closed-stdout case: node opens /dev/null in place of
 # a closed stdout before the program starts, which then writes there.
 #
@@ -48,17 +48,27 @@ to_gone_reader() {
 case $mode in
   output)
     format=${4:-} file=$program
-    part=$(dirname "$0")/binary/$format.sh
+    part=$(dirname "$0")/format/$format.sh
     [[ -n $format && -f $part ]] || { echo "FAIL no part for the binary format '$format' ($part)"; exit 1; }
-    # Sets program_line_end, program_text_stderr and program_gone_reader.
-    # shellcheck source=binary/ELF.sh
+    # The program hooks (tests/parts.sh), and where the format runs its
+    # programs otherwise, run.
+    # shellcheck source=parts.sh
+    source "$(dirname "$0")/parts.sh"
+    # shellcheck source=format/PE.sh
     source "$part"
+    program_part_defines "$part"
     sed "s/\$/$program_line_end/" "$expected" >"$work/expected"
     runner=$(runner_of "${emulator[@]}")
     run file "$program"
     verify "no arguments: $(head -n 1 "$work/out" | tr -d '\r')" 0 "$work/expected" ""
     run file "$program" one --two '' 'three four'
     verify "arguments are ignored" 0 "$work/expected" ""
+    # An environment the program does not read: another language and zone,
+    # POSIX mode, malloc filling its blocks with a pattern, and a value of
+    # 30,000 bytes.
+    run file LC_ALL=ja_JP.UTF-8 LANG=fr_FR.UTF-8 TZ=Pacific/Chatham POSIXLY_CORRECT=1 MALLOC_PERTURB_=165 \
+      "NODECHAIN_LONG=$(printf '%30000s' '' | tr ' ' x)" "$program"
+    verify "a strange environment changes nothing" 0 "$work/expected" ""
     run full "$program"
     verify "stdout on a full device" 1 - "$name: write error: No space left on device"
     if [[ -n ${5:-} ]]; then
@@ -81,7 +91,20 @@ case $mode in
         expect "its stderr line ends in CR LF" cmp -s "$work/err.crlf" "$work/err.raw"
       fi
     fi
-    if [[ -n $program_gone_reader ]]; then
+    if [[ $program_gone_reader == SIGPIPE ]]; then
+      # Ended by the signal, silently, as Unix programs are (status 141 in a
+      # shell); started with SIGPIPE ignored, which a program inherits, the
+      # write fails with EPIPE, and the program says so. A signal ignored
+      # when this shell started stays ignored for what it starts.
+      if sigpipe_ignored; then
+        echo "skipped case: stdout a pipe whose reader is gone, SIGPIPE at its default (this check was started with SIGPIPE ignored)"
+      else
+        run_with to_gone_reader file on_target "$program"
+        verify "stdout a pipe whose reader is gone: ended by SIGPIPE" 141 - ""
+      fi
+      run_with to_gone_reader file ignoring_sigpipe on_target "$program"
+      verify "stdout a pipe whose reader is gone, SIGPIPE ignored" 1 - "$name: write error: Broken pipe"
+    elif [[ -n $program_gone_reader ]]; then
       run_with to_gone_reader file on_target "$program"
       ((program_text_stderr == 0)) || unix_stderr
       verify "stdout a pipe whose reader is gone" 1 - "$name: write error: $program_gone_reader"

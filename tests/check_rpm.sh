@@ -13,12 +13,15 @@
 # programs, unpacked from the packages into a scratch root and run from
 # there.
 #
-# usage: check_rpm.sh build SOURCE_DIR RPM_DIR VERSION
+# usage: check_rpm.sh build SOURCE_DIR RPM_DIR VERSION [reuse]
 #          makes the release tarball of SOURCE_DIR (in a git checkout as the
 #          dist preset makes it, of HEAD; else a copy of the files less
 #          build/ and .git),
 #          runs `rpmbuild -ta` on it in a temporary _topdir, with umask
-#          022, moves the packages to RPM_DIR, then checks them there
+#          022, moves the packages to RPM_DIR, then checks them there; with
+#          reuse, checks the packages in RPM_DIR rather than build them
+#          again if they were built from the same tarball (the same sha256:
+#          the cache variable NODECHAIN_REUSE_RPMS, docs/testing.md)
 #        check_rpm.sh check SOURCE_DIR RPM_DIR VERSION
 #          checks the packages in RPM_DIR
 #        check_rpm.sh can-fail SOURCE_DIR RPM_DIR VERSION
@@ -26,14 +29,14 @@
 #          source files the check reads, each wrong in one way: every one
 #          must fail, for that reason
 # VERSION is the recipe's Version-Release without the distribution's
-# %{?dist}: 1.0.0-1. With NODECHAIN_REUSE_RPMS=1, build checks the packages
-# in RPM_DIR rather than build them again if they were built from the same
-# tarball (the same sha256). A missing tool skips the check, unless
+# %{?dist}: 1.0.0-1. A missing tool skips the check, unless
 # NODECHAIN_REQUIRE_TOOLS=1 is set; then it fails.
 set -euo pipefail
 # shellcheck source=checks.sh
 source "$(dirname "$0")/checks.sh"
-mode=$1 source=$2 dir=$3 version=$4
+mode=$1 source=$2 dir=$3 version=$4 reuse=${5:-}
+[[ -z $reuse || ($mode == build && $reuse == reuse) ]] ||
+  { echo "FAIL usage: check_rpm.sh build SOURCE_DIR RPM_DIR VERSION [reuse] (not '$reuse' in mode $mode)"; exit 1; }
 # A build that skips leaves its reason for the checks of its packages.
 [[ $mode != build ]] || { skip_record=$dir/skipped; rm -f "$skip_record"; }
 [[ $mode != can-fail ]] || skipped_before "$dir/skipped" "the packages"
@@ -68,6 +71,10 @@ packages=(nodechain nodechain-devel nodechain-tools)
 # not); that package is rpm's and is not checked further.
 debug_packages=()
 [[ $(rpm --eval '%{?_enable_debug_packages}') != 1 ]] || debug_packages=(nodechain-debuginfo)
+# That package is made by find-debuginfo, which strips the files with
+# eu-strip: without it the build fails on one processor, and on several the
+# workers' failures are lost and the files left unstripped.
+((${#debug_packages[@]} == 0)) || [[ $mode == check ]] || optional eu-strip elfutils
 rpm_of() { echo "$dir/$1-$full.$arch.rpm"; }
 srpm=$dir/nodechain-$full.src.rpm
 # unpack ROOT RPM...: the files of the packages, in ROOT as rpm would install
@@ -142,7 +149,7 @@ cp %{repack_tree}/usr/share/licenses/nodechain/LICENSE .' '
       if [[ $where == before ]]; then (cd "$variant_dir" && "$@") || return 1; fi
       rpmbuild -bb --nodeps --define "_topdir $variant_dir/top" --define "repack_tree $variant_dir/root" \
         "$variant_dir/$recipe" &&
-        mv "$variant_dir"/top/RPMS/*/*.rpm "$work/$name/" && cp "$srpm" "$work/$name/" || return 1
+        mv "$variant_dir"/top/RPMS/*/*.rpm "$work/$name/" && cp "$srpm" "$dir/rpmbuild.log" "$work/$name/" || return 1
       # The files are stripped already, so rpm finds no debug information
       # to package: the original's package of it stands in.
       for package in "${debug_packages[@]}"; do
@@ -160,6 +167,7 @@ cp %{repack_tree}/usr/share/licenses/nodechain/LICENSE .' '
   }
   no_static_library() { rm "root$libdir/libnodechain.a" && sed -i '/libnodechain\.a$/d' "$recipe"; }
   regzip() { gunzip "$1" && gzip -9 "${1%.gz}"; } # with name and time stamp
+  append() { printf '%s\n' "$2" >>"$1"; }          # FILE LINE
   devel_with_a_range() {
     sed -i '/^%package *devel$/,/^%description/s/^Requires:\( *\)%{name}%{?_isa} = .*/Requires:\1%{name}%{?_isa} >= %{version}/' \
       "$recipe"
@@ -188,6 +196,11 @@ cp %{repack_tree}/usr/share/licenses/nodechain/LICENSE .' '
     cp root/usr/bin/endian_probe root/usr/bin/person_db_shared
   variant program_with_debug_info '^FAIL the ELF files hold no debug information' before \
     objcopy --add-section .debug_info="$recipe" root/usr/bin/person_db
+  # Where rpm strips the symbol tables too (find-debuginfo), one left fails.
+  ((${#debug_packages[@]} == 0)) || variant program_with_symbols '^FAIL the ELF files hold no symbol table' before \
+    objcopy --add-symbol nodechain_left=.text:0 root/usr/bin/person_db
+  variant tool_missing_in_build '^FAIL rpmbuild ran every tool it called' after \
+    append rpmbuild.log '/usr/bin/find-debuginfo: line 1: eu-strip: command not found'
   # reports TAG: rpmlint's verdict fails, and names TAG among what it reports.
   reports() { echo "^FAIL rpmlint --strict with the project's filters: .*reports: (.* )?$1( |\$)"; }
   variant rpmlint_error "$(reports description-line-too-long)" before long_description_line
@@ -207,23 +220,20 @@ cp %{repack_tree}/usr/share/licenses/nodechain/LICENSE .' '
   # gives another version: rpmbuild -ta finds no tarball of that name,
   # and stops.
   local copy=$work/another-version-tree status verdict
-  mkdir "$copy"
-  tar -C "$source" --exclude=./build --exclude=./.git --mode=u+w -c . | tar -x -C "$copy"
+  copy_tree "$source" "$copy" || { echo "FAIL cannot copy $source to $copy"; exit 1; }
   sed -i -E 's/^(Version:[[:space:]]+).*/\11.0.1/' "$copy/packaging/$recipe"
+  # Told to reuse, it builds all the same: the digest kept beside the
+  # packages there is another tarball's.
+  mkdir "$work/not-built"
+  echo 0000 >"$work/not-built/tarball.sha256"
   status=0
-  bash "$0" build "$copy" "$work/not-built" "$version" >"$work/build.out" 2>&1 || status=$?
+  bash "$0" build "$copy" "$work/not-built" "$version" reuse >"$work/build.out" 2>&1 || status=$?
   verdict=$(grep -m1 '^FAIL rpmbuild -ta' "$work/build.out") || verdict=
   expect "build with a recipe of another version fails (status $status): ${verdict:-no FAIL line for rpmbuild -ta}" \
     test "$status" -eq 1 -a -n "$verdict"
 
   check_packages() { bash "$0" check "$source" "$dir" "$version"; }
   missing_tool_ends_check rpmlint check_packages bash dirname rpm "$READELF"
-}
-
-# git_checkout: SOURCE_DIR is the top of a git work tree, and git is here.
-git_checkout() {
-  [[ -e $source/.git ]] && command -v git >/dev/null &&
-    [[ $(git -C "$source" rev-parse --show-toplevel 2>/dev/null) == "$(realpath "$source")" ]]
 }
 
 case $mode in
@@ -233,28 +243,16 @@ case $mode in
     # gives rpmlint's strange-permission 664), as dpkg-buildpackage does.
     umask 022
     tarball=$work/nodechain-$upstream.tar.gz
-    top=nodechain-$upstream
-    if git_checkout; then
+    if git_top "$source"; then
       how="git archive of HEAD, as the dist preset makes it (cmake/NodechainDist.cmake)"
-      make_tarball() {
-        cmake -DSOURCE_DIR="$source" -DVERSION="$upstream" -DOUTPUT_DIR="$work" -DTARBALL_ONLY=ON \
-          -P "$source/cmake/NodechainDist.cmake"
-      }
       changed=$(git -C "$source" status --porcelain 2>/dev/null | wc -l) || changed=unknown
       [[ $changed == 0 ]] ||
         echo "note: the tarball holds HEAD; what git status lists ($changed paths) is not in it"
     else
-      # A tree without its history (CI copies one): the files as they are,
-      # less the build trees (and a .git that git cannot read), as git
-      # archive would give them when the copy holds what git ls-files lists.
-      how="the files of $source, less build/ and .git (not a git checkout)"
-      make_tarball() {
-        mkdir "$work/$top" &&
-          tar -C "$source" --exclude=./build --exclude=./.git --mode=u+w,go-w -c . | tar -x -C "$work/$top" &&
-          tar -C "$work" -c "$top" | gzip -n >"$tarball"
-      }
+      how="the files of $source, less its build trees (not a git checkout)"
     fi
-    expect "the release tarball $(basename "$tarball"), from $how" logged "$work/tarball.log" make_tarball
+    expect "the release tarball $(basename "$tarball"), from $how" logged "$work/tarball.log" \
+      release_tarball "$source" "$upstream" "$work"
     ((failed == 0)) || exit 1
     # The packages of a plain rpmbuild, none of the caller's build
     # settings. --nodeps: rpmbuild checks the BuildRequires against the rpm database,
@@ -263,14 +261,13 @@ case $mode in
     build_rpms() {
       without_build_settings rpmbuild -ta --nodeps --define "_topdir $work/rpmbuild" "$tarball"
     }
-    # With NODECHAIN_REUSE_RPMS=1 (CI's second runs of the same suite), the
-    # packages an earlier run built from this very tarball are checked
-    # again rather than built again; the tarball's digest, kept beside them,
-    # tells.
+    # With reuse (CI's second runs of the same suite), the packages an
+    # earlier run built from this very tarball are checked again rather
+    # than built again; the tarball's digest, kept beside them, tells.
     digest=$(sha256sum "$tarball" | cut -d ' ' -f 1) || { echo "FAIL cannot read the tarball's digest"; exit 1; }
-    if [[ ${NODECHAIN_REUSE_RPMS:-} == 1 && -f $dir/tarball.sha256 && $(cat "$dir/tarball.sha256") == "$digest" ]]; then
+    if [[ -n $reuse && -f $dir/tarball.sha256 && $(cat "$dir/tarball.sha256") == "$digest" ]]; then
       echo "ok   rpmbuild -ta not run again: the packages in $dir are from this very tarball (sha256 $digest)," \
-        "and NODECHAIN_REUSE_RPMS=1"
+        "and the build was told to reuse them"
     else
       rm -f "$dir/tarball.sha256" # a failed build leaves nothing to reuse
       start=$SECONDS
@@ -404,6 +401,28 @@ unstripped=$(for path in "$libdir/libnodechain.so.$upstream" /usr/bin/endian_pro
   grep ' \.debug_info ' <<<"$sections" >/dev/null && echo "$path"
 done) || true
 expect "the ELF files hold no debug information${unstripped:+; these do: $unstripped}" equal "$unstripped" ""
+# Where rpm makes the debug package, find-debuginfo has stripped the symbol
+# tables too, as Fedora ships the files.
+if ((${#debug_packages[@]})); then
+  unstripped=$(for path in "$libdir/libnodechain.so.$upstream" /usr/bin/endian_probe /usr/bin/person_db \
+    /usr/bin/person_db_shared; do
+    sections=$("$READELF" -S -W "$root$path" 2>/dev/null) || { echo "$path (unreadable)"; continue; }
+    grep ' \.symtab ' <<<"$sections" >/dev/null && echo "$path"
+  done) || true
+  expect "the ELF files hold no symbol table (stripped by find-debuginfo)${unstripped:+; these do: $unstripped}" \
+    equal "$unstripped" ""
+fi
+
+# rpmbuild's log shows no tool missing: a step of rpm's own after %install
+# (find-debuginfo's eu-strip, brp-strip's file) that finds no tool may say so
+# and go on. The log is the build's, kept beside the packages.
+if [[ -f $dir/rpmbuild.log ]]; then
+  missing=$(grep -E ': (command )?not found$' "$dir/rpmbuild.log" | sort -u | paste -sd ';') || missing=
+  expect "rpmbuild ran every tool it called${missing:+; its log says: $missing}" equal "$missing" ""
+else
+  echo "FAIL $dir/rpmbuild.log is not there: the build's log is read for missing tools"
+  failed=1
+fi
 
 # The licence file is the source tree's, marked as a licence.
 flags=$(query "$(rpm_of nodechain)" '[%{FILENAMES} %{FILEFLAGS:fflags}\n]' | sed -n 's|^/usr/share/licenses/nodechain/LICENSE ||p') ||
@@ -462,9 +481,7 @@ expect "rpmlint --strict with the project's filters: nothing reported (status $s
 
 # The programs, run from the scratch root; person_db_shared with the root's
 # library directory, from which the loader takes libnodechain.so.1.
-runs() { # PROGRAM EXPECTED [NAME=VALUE...]
-  env "${@:3}" "$root/usr/bin/$1" 2>"$work/$1.err" | cmp -s - "$2"
-}
+runs() { prints "$2" "${@:3}" "$root/usr/bin/$1"; } # PROGRAM EXPECTED [NAME=VALUE...]
 report=$source/people/tests/report.txt
 expect "unpacked person_db prints the report" runs person_db "$report"
 expect "unpacked person_db_shared prints the report, with the unpacked library" \

@@ -64,7 +64,7 @@ consumer=$(cat "$build/consumer-$config.path")
 consumer_prints() {
   local run=()
   [[ $* != *-fsanitize=thread* ]] || ! command -v setarch >/dev/null || run=(setarch "$(uname -m)" -R)
-  ASAN_OPTIONS=detect_leaks=0 "${run[@]}" "$consumer" | cmp -s - <(printf 'c\nb\na\n')
+  prints "$source/tests/consumers/consumer.txt" ASAN_OPTIONS=detect_leaks=0 "${run[@]}" "$consumer"
 }
 expect "its C program includes <nodechain/dll.h>, links nodechain::nodechain and runs" consumer_prints "$@"
 if [[ $* == *--coverage* ]]; then
@@ -92,8 +92,8 @@ installed=$("$cmake" --install "$build" --prefix "$work/prefix" "${config_args[@
   find . -type f -o -type l | sort | paste -sd ' ')
 expect "its install installs its own program only (found: $installed)" equal "$installed" ./bin/consumer
 if [[ $want_type == STATIC_LIBRARY ]]; then
-  installed_runs() { ASAN_OPTIONS=detect_leaks=0 "$work/prefix/bin/consumer" | cmp -s - <(printf 'c\nb\na\n'); }
-  expect "its installed program runs, with the library linked in" installed_runs
+  expect "its installed program runs, with the library linked in" \
+    prints "$source/tests/consumers/consumer.txt" ASAN_OPTIONS=detect_leaks=0 "$work/prefix/bin/consumer"
 fi
 
 looked_for=$(grep -E '^(GTest|benchmark)_DIR' "$build/CMakeCache.txt" || true)

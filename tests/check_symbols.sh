@@ -12,7 +12,8 @@
 #
 # usage: check_symbols.sh check LIBRARY SYMBOLS_FILE VERSION
 #        check_symbols.sh can-fail C_COMPILER SYMBOLS_FILE VERSION
-# VERSION is the Debian version libnodechain1 is built as (1.0.0-1):
+# NODECHAIN_DEBIAN_ARCH names the target's Debian architecture in a cross
+# build. VERSION is the Debian version libnodechain1 is built as (1.0.0-1):
 # dpkg-gensymbols counts a symbol as gone only when it is listed with a
 # lower version than that.
 set -euo pipefail
@@ -25,13 +26,11 @@ shift
 optional dpkg-gensymbols dpkg-dev
 optional "$OBJDUMP" binutils
 # dpkg-gensymbols reads the library with the objdump of its host
-# architecture: the target's in a cross build (OBJDUMP, set by the suite).
-triplet=$(basename "$OBJDUMP")
-triplet=${triplet%objdump}
-if [[ -n ${triplet%-} ]]; then
-  DEB_HOST_ARCH=$(dpkg-architecture -t"${triplet%-}" -qDEB_HOST_ARCH 2>/dev/null) ||
-    { echo "FAIL no Debian architecture for ${triplet%-}"; exit 1; }
-  export DEB_HOST_ARCH
+# architecture: the target's in a cross build, whose Debian name the suite
+# gives (NODECHAIN_DEBIAN_ARCH, from cmake/cross-targets.txt; empty in a
+# native build, which is the machine's own).
+if [[ -n ${NODECHAIN_DEBIAN_ARCH:-} ]]; then
+  export DEB_HOST_ARCH=$NODECHAIN_DEBIAN_ARCH
 fi
 
 case $mode in
@@ -81,10 +80,7 @@ case $mode in
       echo '#endif'
     } >"$work/library.c"
     build() { # NAME SONAME COMPILER-ARGS...
-      local name=$1 soname=$2
-      shift 2
-      "$cc" -shared -fPIC -fvisibility=hidden -Wl,-soname,"$soname" "$@" "$work/library.c" -o "$work/$name" \
-        2>"$work/$name.log" || { cat "$work/$name.log"; echo "FAIL cannot build fixture $name"; exit 1; }
+      fixture "$1" -shared -fPIC -fvisibility=hidden -Wl,-soname,"$2" "${@:3}" "$work/library.c"
     }
     build right.so libnodechain.so.1
     build extra_export.so libnodechain.so.1 -DEXTRA=nodechain_unlisted

@@ -17,7 +17,8 @@
 #
 # usage: check_version.sh installed VERSION SOURCE_DIR BUILD_DIR CMAKE C_COMPILER
 #          installs the build's development files into a scratch prefix and
-#          checks them and the source tree against VERSION
+#          checks them and the source tree against VERSION; installs them
+#          again several at once, which must not disturb one another
 #        check_version.sh check VERSION SOURCE_DIR PREFIX CMAKE C_COMPILER
 #          checks an installed PREFIX and the source tree against VERSION
 #        check_version.sh can-fail VERSION SOURCE_DIR BUILD_DIR CMAKE C_COMPILER
@@ -30,13 +31,32 @@ source "$(dirname "$0")/checks.sh"
 mode=$1 version=$2 source=$3
 shift 3
 
-# install_into BUILD_DIR CMAKE PREFIX: the development component, which
-# holds the header, the pkg-config file and the CMake package.
+# install_into BUILD_DIR CMAKE PREFIX [LOG]: the development component,
+# which holds the header, the pkg-config file and the CMake package.
 install_into() {
   local config_args=()
   [[ -z ${NODECHAIN_CONFIG:-} ]] || config_args=(--config "$NODECHAIN_CONFIG")
-  logged "$work/install.log" "$2" --install "$1" --prefix "$3" --component nodechain_development \
-    "${config_args[@]}" || { echo "FAIL cannot install $1 into a scratch prefix"; exit 1; }
+  logged "${4:-$work/install.log}" "$2" --install "$1" --prefix "$3" --component nodechain_development \
+    "${config_args[@]}" || { echo "FAIL cannot install $1 into $3"; exit 1; }
+}
+
+# side_by_side BUILD_DIR CMAKE: installs from one build tree at once into
+# prefixes of their own, as the suite's tests do under `ctest -j`; each
+# must succeed and its nodechain.pc name its own prefix, not another's.
+side_by_side() {
+  local i n=8 pids=() prefix found
+  for ((i = 1; i <= n; i++)); do
+    install_into "$1" "$2" "$work/side$i" "$work/side$i.log" &
+    pids+=($!)
+  done
+  for ((i = 1; i <= n; i++)); do
+    expect "install $i of $n at once from $1" wait "${pids[i - 1]}"
+  done
+  for ((i = 1; i <= n; i++)); do
+    prefix=$work/side$i
+    found=$(sed -n 's/^prefix=//p' "$(find "$prefix" -name nodechain.pc | head -n 1)" 2>/dev/null) || found=
+    expect "install $i's nodechain.pc names its prefix $prefix (found '$found')" equal "$found" "$prefix"
+  done
 }
 
 # says WHAT FOUND: one verdict, found as VERSION or not.
@@ -121,7 +141,10 @@ EOF
     build=$1 cmake=$2 cc=$3
     make_work_dir
     install_into "$build" "$cmake" "$work/prefix"
-    bash "$0" check "$version" "$source" "$work/prefix" "$cmake" "$cc"
+    side_by_side "$build" "$cmake"
+    status=0
+    bash "$0" check "$version" "$source" "$work/prefix" "$cmake" "$cc" || status=$?
+    exit $((failed ? 1 : status))
     ;;
   can-fail)
     build=$1 cmake=$2 cc=$3

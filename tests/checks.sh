@@ -55,6 +55,14 @@ fails() {
   expect "$label fails (status $status): $verdict" test "$status" -eq 1 -a "${verdict#FAIL}" != "$verdict"
 }
 
+# differs RIGHT WRONG WHAT: for the checks of the checks, WRONG, a wrong
+# input made from the file RIGHT, differs from it (whatever RIGHT's line
+# ends: a checkout may give them as CR LF); one that does not ends the check
+# with a FAIL naming WHAT.
+differs() {
+  ! cmp -s "$1" "$2" || { echo "FAIL the wrong input $3 is the same as $1"; exit 1; }
+}
+
 # fixture NAME COMPILER_ARGS...: for the checks of the checks, compiles a
 # file made to be wrong into $work/NAME with the caller's compiler, $cc; one
 # that does not build ends the check with a FAIL.
@@ -84,17 +92,52 @@ run_with() {
 # for byte; STDOUT_FILE is - for a run whose stdout went nowhere a file
 # could hold.
 verify() {
-  local label=$1 want_status=$2 want_out=$3 want_err=$4 problems=""
+  if judged "$2" "$3" "$4"; then
+    echo "ok   $1"
+  else
+    echo "FAIL $1:$problems"
+    show_differences "$3"
+    failed=1
+  fi
+}
+
+# judged STATUS STDOUT_FILE STDERR_TEXT: whether the last run_with ended
+# with STATUS and wrote the bytes of STDOUT_FILE (- : not judged) and the
+# line STDERR_TEXT (empty: nothing); sets problems to what differed.
+judged() {
+  local want_status=$1 want_out=$2 want_err=$3
+  problems=""
   if [[ -n $want_err ]]; then printf '%s\n' "$want_err" >"$work/want_err"; else : >"$work/want_err"; fi
   [[ $status == "$want_status" ]] || problems+=" status $status (want $want_status);"
   [[ $want_out == - ]] || cmp -s "$work/out" "$want_out" || problems+=" stdout differs;"
   cmp -s "$work/err" "$work/want_err" || problems+=" stderr is '$(cat "$work/err")';"
-  if [[ -z $problems ]]; then
-    echo "ok   $label"
-  else
-    echo "FAIL $label:$problems"
-    failed=1
-  fi
+  [[ -z $problems ]]
+}
+
+# show_differences STDOUT_FILE: the start of a diff of the last run_with's
+# stdout against STDOUT_FILE (- : none), a CR shown as ^M.
+show_differences() {
+  [[ $1 == - ]] || cmp -s "$work/out" "$1" ||
+    { diff -- "$1" "$work/out" | head -n 12 | cat -v | sed 's/^/    | /'; } || true
+}
+
+# prints EXPECTED [NAME=VALUE...] PROGRAM [ARGS...]: a condition for expect:
+# PROGRAM, run on the target with the settings (run_with, on_target), exits
+# 0, writes nothing on stderr and, on stdout, the lines of the file EXPECTED
+# byte for byte, each ending as the target's programs end theirs: with the
+# caller's program_line_end (a format's part), else CR LF under wine (the
+# text mode of Windows' C library) and LF elsewhere. What differed is shown.
+prints() {
+  local expected=$1 end=${program_line_end-} program
+  shift
+  for program in "$@"; do [[ $program == [A-Za-z_]*=* ]] || break; done
+  [[ -n ${program_line_end+set} || ${#emulator[@]} -eq 0 || $(runner_of "${emulator[@]}") != wine ]] || end=$'\r'
+  sed "s/\$/$end/" "$expected" >"$work/prints.expected" || return 1
+  run_with on_target file "$@"
+  judged 0 "$work/prints.expected" "" && return 0
+  echo "    $(basename "$program"):$problems"
+  show_differences "$work/prints.expected"
+  return 1
 }
 
 # check_variants RUN: the checks of the checks on wrong copies. For each
@@ -151,25 +194,137 @@ require() {
   done
 }
 
-# make_work_dir: sets work to a new scratch directory, removed with all it
-# holds when the script ends.
-make_work_dir() {
-  work=$(mktemp -d)
-  scratch=$work
-  trap 'rm -rf "$scratch"' EXIT
+# unix_stderr: the stderr of a program that writes it in text mode (a
+# Windows program's CR LF line ends), $work/err, with Unix line ends; its
+# bytes kept in $work/err.raw.
+unix_stderr() {
+  mv "$work/err" "$work/err.raw"
+  tr -d '\r' <"$work/err.raw" >"$work/err"
 }
 
-# copy_tree SOURCE DESTINATION [BUILD_DIR]: the tree at SOURCE as committed
-# (the files git tracks, or all of them outside git, less BUILD_DIR if it is
-# inside SOURCE), copied to DESTINATION.
-copy_tree() {
-  local source=$1 destination=$2 build=${3:-} left_out=()
-  mkdir -p "$destination"
-  if git -C "$source" rev-parse --git-dir >/dev/null 2>&1; then
-    git -C "$source" ls-files -z | (cd "$source" && xargs -0 cp -P --parents -t "$destination")
+# library_functions: sets functions, an array of the library's functions in
+# the order a program first calls them: NODECHAIN_FUNCTIONS (the build's
+# nodechain_functions, which nodechain_check_environment passes), or, for a
+# script run outside a build, read as the build reads it from
+# list/exports.def of the tree the script is in.
+library_functions() {
+  local def
+  if [[ -n ${NODECHAIN_FUNCTIONS:-} ]]; then
+    read -ra functions <<<"$NODECHAIN_FUNCTIONS"
   else
-    [[ -z $build || ${build#"$source"/} == "$build" ]] || left_out=(--exclude="./${build#"$source"/}")
-    tar -C "$source" "${left_out[@]}" -cf - . | tar -C "$destination" -xf -
+    def=$(dirname "${BASH_SOURCE[0]}")/../list/exports.def
+    [[ -f $def ]] || { echo "FAIL no NODECHAIN_FUNCTIONS, and no $def to read the functions from"; exit 1; }
+    mapfile -t functions < <(sed -n -E 's/^[[:space:]]+([A-Za-z_][A-Za-z0-9_]*).*/\1/p' "$def")
+  fi
+  ((${#functions[@]} > 0)) || { echo "FAIL the library's functions are not known (NODECHAIN_FUNCTIONS, list/exports.def)"; exit 1; }
+}
+
+# stand_ins FUNCTION=DIR...: sets called, the functions in the order a
+# program first calls them, and stand_in_dir, the directory of the stand-in
+# that holds only FUNCTION, for each; at least two.
+stand_ins() {
+  local pair
+  called=()
+  declare -gA stand_in_dir=()
+  for pair in "$@"; do
+    [[ $pair == ?*=?* ]] || { echo "FAIL '$pair' is not FUNCTION=STAND_IN_DIR"; exit 1; }
+    called+=("${pair%%=*}")
+    stand_in_dir[${pair%%=*}]=${pair#*=}
+  done
+  ((${#called[@]} >= 2)) || { echo "FAIL stand-ins for ${#called[@]} function(s): the checks need two or more"; exit 1; }
+}
+
+# stand_in_pairs: sets pairs, the stand-ins again as FUNCTION=DIR, and
+# swapped, the same with the first two functions' directories swapped (the
+# checks of the checks that take them).
+stand_in_pairs() {
+  local function
+  pairs=()
+  for function in "${called[@]}"; do
+    pairs+=("$function=${stand_in_dir[$function]}")
+  done
+  swapped=("${called[0]}=${stand_in_dir[${called[1]}]}" "${called[1]}=${stand_in_dir[${called[0]}]}" "${pairs[@]:2}")
+}
+
+# missing_with FUNCTION: the function a program reports missing with the
+# stand-in that holds only FUNCTION (stand_ins): the first it calls, or,
+# where the stand-in holds that, the next.
+missing_with() {
+  if [[ $1 == "${called[0]}" ]]; then echo "${called[1]}"; else echo "${called[0]}"; fi
+}
+
+# make_work_dir: sets work to a new scratch directory, removed with all it
+# holds when the script ends, as is each one made before it (scratch).
+scratch=()
+make_work_dir() {
+  work=$(mktemp -d)
+  scratch+=("$work")
+  trap 'rm -rf "${scratch[@]}"' EXIT
+}
+
+# copy_tree SOURCE DESTINATION [BUILD_DIR]: the source tree at SOURCE as it
+# is, copied writable to DESTINATION (the one way the suite copies it): in a
+# git checkout the files git tracks; elsewhere every file but those of the
+# build trees, BUILD_DIR and each directory that holds a CMakeCache.txt,
+# whatever its name and wherever it is. Other tests write in a build tree
+# while the copy is made, and a package or release would hold it.
+copy_tree() {
+  local source=$1 destination=$2 build=${3:-} left_out=(--no-wildcards) cache tree
+  mkdir -p "$destination" || return 1
+  if git -C "$source" rev-parse --git-dir >/dev/null 2>&1; then
+    git -C "$source" ls-files -z | (cd "$source" && xargs -0 -r cp -P --parents -t "$destination") || return 1
+  else
+    [[ -z $build || ${build#"$source"/} == "$build" ]] || left_out+=(--exclude="./${build#"$source"/}")
+    while IFS= read -r -d '' cache; do
+      tree=$(dirname "${cache#"$source"/}")
+      [[ $tree == . ]] || left_out+=(--exclude="./$tree")
+    done < <(find "$source" -name CMakeCache.txt -print0 2>/dev/null)
+    tar -C "$source" "${left_out[@]}" -cf - . | tar -C "$destination" -xf - || return 1
+  fi
+  chmod -R u+w "$destination"
+}
+
+# offline_as USER DIR COMMAND...: runs COMMAND in DIR as USER, in USER's
+# group and no other, with none of the caller's environment (setpriv gives
+# USER's HOME, SHELL and PATH; COMMAND may begin with NAME=VALUE words, as
+# for env) and without network: unshare leaves only a loopback device, down.
+# How the package builds run as a build daemon runs them; CI's, and the
+# clean roots' (which take it whole into their steps: declare -f).
+offline_as() {
+  local user=$1 dir=$2 group
+  shift 2
+  group=$(id -gn "$user") || return 1
+  unshare --net setpriv --reuid="$user" --regid="$group" --clear-groups --reset-env env --chdir="$dir" "$@"
+}
+
+# git_top SOURCE: SOURCE is the top of a git work tree, and git is here.
+git_top() {
+  [[ -e $1/.git ]] && command -v git >/dev/null &&
+    [[ $(git -C "$1" rev-parse --show-toplevel 2>/dev/null) == "$(realpath "$1")" ]]
+}
+
+# release_tarball SOURCE VERSION DIR: DIR/nodechain-VERSION.tar.gz, the
+# release tarball of the tree at SOURCE (the one way the suite makes it): at
+# the top of a git work tree, git archive of HEAD as the dist preset makes
+# it (cmake/NodechainDist.cmake); elsewhere (CI copies a tree without its
+# history) copy_tree's files under nodechain-VERSION/, in name order, with
+# no owner or time of their own and none writable by others, as git archive
+# gives them.
+release_tarball() {
+  local source=$1 version=$2 dir=$3 top=nodechain-$2 tree
+  if git_top "$source"; then
+    cmake -DSOURCE_DIR="$source" -DVERSION="$version" -DOUTPUT_DIR="$dir" -DTARBALL_ONLY=ON \
+      -P "$source/cmake/NodechainDist.cmake"
+  else
+    # Every entry gets the time of the tree's newest file, as git archive
+    # gives each the commit's: a time gzip can record (it cannot record 0),
+    # the same each time the same tree is archived.
+    local newest
+    tree=$(mktemp -d "$dir/tree.XXXXXX") && copy_tree "$source" "$tree/$top" && chmod -R go-w "$tree/$top" &&
+      newest=$(find "$tree/$top" -type f -printf '%T@\n' | sort -n | tail -n 1) && newest=${newest%.*} &&
+      [[ $newest =~ ^[1-9][0-9]*$ ]] &&
+      tar --sort=name --owner=0 --group=0 --numeric-owner --mtime=@"$newest" -C "$tree" -c "$top" |
+      gzip -n >"$dir/$top.tar.gz" && rm -rf "$tree"
   fi
 }
 
@@ -267,13 +422,15 @@ optional() {
   lacking "$1 is not installed" "$2"
 }
 
-# lacking WHAT DEBIAN_PACKAGE: the same for anything else the machine lacks.
+# lacking WHAT DEBIAN_PACKAGE: the same for anything else the machine lacks
+# (DEBIAN_PACKAGE empty where no package of Debian's brings it).
 lacking() {
+  local what="$1${2:+ (Debian package $2)}"
   if [[ ${NODECHAIN_REQUIRE_TOOLS:-} == 1 ]]; then
-    echo "FAIL $1 (Debian package $2), and NODECHAIN_REQUIRE_TOOLS is set"
+    echo "FAIL $what, and NODECHAIN_REQUIRE_TOOLS is set"
     exit 1
   fi
-  skip "$1 (Debian package $2)"
+  skip "$what"
 }
 
 # optional_case TOOL DEBIAN_PACKAGE: the same for one case of a check: true
@@ -281,21 +438,40 @@ lacking() {
 # brings it, or fails where the run must be complete.
 optional_case() {
   command -v "$1" >/dev/null && return 0
+  lacking_case "$1 is not installed" "$2"
+}
+
+# lacking_case WHAT DEBIAN_PACKAGE: the same for anything else a case needs
+# and the machine lacks (a tool too old, say); false.
+lacking_case() {
   if [[ ${NODECHAIN_REQUIRE_TOOLS:-} == 1 ]]; then
-    echo "FAIL $1 is not installed (Debian package $2), and NODECHAIN_REQUIRE_TOOLS is set"
+    echo "FAIL $1 (Debian package $2), and NODECHAIN_REQUIRE_TOOLS is set"
     failed=1
   else
-    echo "skipped case: $1 is not installed (Debian package $2)"
+    echo "skipped case: $1 (Debian package $2)"
   fi
   return 1
 }
 
-# The emulator that runs the target's programs in a cross build
-# (NODECHAIN_EMULATOR: CMake's CMAKE_CROSSCOMPILING_EMULATOR, a command line;
-# empty in a native build), and the target's root, where its loader and
-# libraries are (NODECHAIN_SYSROOT).
-read -ra emulator <<<"${NODECHAIN_EMULATOR:-}"
+# read_emulator FILE: sets emulator to the command in FILE, one word a line,
+# so that a word may hold spaces.
+read_emulator() {
+  emulator=()
+  mapfile -t emulator <"$1" || { echo "FAIL cannot read the emulator's command from $1"; exit 1; }
+}
+# The emulator that runs the target's programs in a cross build (CMake's
+# CMAKE_CROSSCOMPILING_EMULATOR, in the file NODECHAIN_EMULATOR_FILE; none in
+# a native build), and the target's root, where its loader and libraries are
+# (NODECHAIN_SYSROOT).
+emulator=()
+[[ -z ${NODECHAIN_EMULATOR_FILE:-} ]] || read_emulator "$NODECHAIN_EMULATOR_FILE"
 sysroot=${NODECHAIN_SYSROOT:-}
+# The compiler's flags for the target (NODECHAIN_TARGET_FLAGS: its target and
+# root, for clang's WebAssembly builds; none elsewhere), and for a program's
+# link (NODECHAIN_PROGRAM_FLAGS: for emcc, built for node as the build's
+# programs are).
+read -ra target_flags <<<"${NODECHAIN_TARGET_FLAGS:-}"
+read -ra program_flags <<<"${NODECHAIN_PROGRAM_FLAGS:-}"
 
 # runner_of COMMAND...: how on_target runs a program through COMMAND, the
 # emulator (none: native), from the name of the program it starts, past env
@@ -341,6 +517,31 @@ on_target() {
   esac
 }
 
+# has_network: whether this machine has a route out (a default route, IPv4
+# or IPv6): a case that needs a registry cannot run where there is none, as
+# in a root whose tests run without network, whatever tools it has.
+has_network() {
+  awk 'NR > 1 && $2 == "00000000" { found = 1 } END { exit !found }' /proc/net/route 2>/dev/null ||
+    awk '$1 == "00000000000000000000000000000000" && $2 == "00" && $10 != "lo" { found = 1 } END { exit !found }' \
+      /proc/net/ipv6_route 2>/dev/null
+}
+
+# ignoring_sigpipe COMMAND...: runs COMMAND with SIGPIPE ignored, which what
+# it starts inherits.
+ignoring_sigpipe() (
+  trap '' PIPE
+  "$@"
+)
+# sigpipe_ignored: whether this shell was started with SIGPIPE (signal 13)
+# ignored, which it then cannot undo for what it starts: its bit in the
+# kernel's mask of the process's ignored signals.
+sigpipe_ignored() {
+  local mask
+  mask=$(sed -n 's/^SigIgn:[[:space:]]*//p' "/proc/$$/status") || mask=""
+  [[ $mask =~ ^[0-9a-f]+$ ]] || { echo "FAIL cannot read the ignored signals of /proc/$$/status"; exit 1; }
+  (((16#$mask >> 12) & 1))
+}
+
 # preloading MODULE: the settings that preload MODULE, for on_target. The
 # module goes by its bare name, found through the library path: LD_PRELOAD
 # splits its list at spaces, and a build directory may have them.
@@ -368,7 +569,9 @@ package_files() {
     development)
       printf -- '-rw-r--r-- root/root %s\n' /usr/include/nodechain/dll.h "$libdir/libnodechain.a" \
         "$libdir"/cmake/nodechain/nodechain{Config,ConfigVersion,Targets-release,Targets}.cmake \
-        "$libdir/pkgconfig/nodechain.pc" /usr/share/man/man3/{add_data_to_dll,get_new_dll,nodechain}.3.gz
+        "$libdir/pkgconfig/nodechain.pc" /usr/share/man/man3/nodechain.3.gz
+      library_functions
+      printf -- '-rw-r--r-- root/root /usr/share/man/man3/%s.3.gz\n' "${functions[@]}"
       echo "lrwxrwxrwx root/root $libdir/libnodechain.so -> libnodechain.so.1"
       ;;
     tools)

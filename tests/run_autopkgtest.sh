@@ -54,13 +54,7 @@ elif ! unshare --map-auto --map-root-user --user true </dev/null >/dev/null 2>&1
   reason="unshare cannot map subordinate IDs of $user: give it a range in /etc/subuid and /etc/subgid"
   reason+=" (usermod --add-subuids 100000-165535 --add-subgids 100000-165535 $user)"
 fi
-if [[ -n $reason ]]; then
-  if [[ ${NODECHAIN_REQUIRE_TOOLS:-} == 1 ]]; then
-    echo "FAIL $reason, and NODECHAIN_REQUIRE_TOOLS is set"
-    exit 1
-  fi
-  skip "$reason"
-fi
+[[ -z $reason ]] || lacking "$reason" ""
 make_work_dir
 started=$SECONDS
 
@@ -81,9 +75,7 @@ shopt -u nullglob
 # The source tree, without the build trees of the presets, which
 # autopkgtest would copy into each root.
 tree=$work/nodechain
-mkdir "$tree"
-tar -C "$source" --exclude=./build --exclude-vcs -c . | tar -x -C "$tree" ||
-  { echo "FAIL cannot copy $source to $tree"; exit 1; }
+copy_tree "$source" "$tree" || { echo "FAIL cannot copy $source to $tree"; exit 1; }
 
 # The root: the Essential packages and apt, of this machine's release, with
 # apt's package lists kept so that autopkgtest can install without updating
@@ -153,10 +145,10 @@ can_fail() {
     patterns+=("$(printf '%s\n' "${@:2}")")
   }
   wrong report-line-changed '^FAIL person_db prints the report' '^FAIL person_db_shared prints the report' \
-    '^    stdout \| > Age = 29$'
+    '^    \| > Age = 29$'
   wrong byte-order-swapped '^FAIL endian_probe prints'
   wrong person-db-fails '^FAIL person_db on PATH \(.*/bin/person_db\) is installed by nodechain-tools' \
-    '^    person_db: status 3; stderr not empty;$'
+    '^    person_db: status 3 \(want 0\); stderr is .person_db: something went wrong.;$'
   wrong person-db-is-the-shared-one '^FAIL person_db needs no libnodechain \(needs: libnodechain\.so\.1 '
   wrong person-db-shared-is-the-static-one '^FAIL person_db_shared needs libnodechain\.so\.1' \
     '^FAIL person_db_shared loads libnodechain\.so\.1 from libnodechain1'
@@ -171,7 +163,7 @@ can_fail() {
   local build linkage
   for build in pkg-config cmake; do
     for linkage in shared static; do
-      wrong "$build-$linkage-other-lines" '^FAIL the consumer prints c, b, a' '^    stdout \| > x$'
+      wrong "$build-$linkage-other-lines" '^FAIL the consumer prints c, b, a' '^    \| > x$'
     done
   done
 

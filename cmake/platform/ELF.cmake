@@ -35,12 +35,17 @@
 #                                    a shared library TARGET named as the
 #                                    loader looks for libnodechain, in DIR;
 #   nodechain_platform_install_programs(COMPONENT PROGRAM...)
-#                                    the install rules of the programs.
+#                                    the install rules of the programs;
+#   nodechain_platform_test_fixture  the CTest fixture every test requires,
+#                                    which tests/platform/FORMAT.cmake sets
+#                                    up and cleans up; none where the
+#                                    target's programs need nothing running.
 
 set(nodechain_platform_not_wanted "")
 set(nodechain_platform_loads_modules ON)
 set(nodechain_platform_no_undefined LINKER:--no-undefined)
 set(nodechain_platform_development_files "")
+set(nodechain_platform_test_fixture "")
 
 function(nodechain_platform_deliverable_link target)
   cmake_parse_arguments(PARSE_ARGV 1 arg LAZY "" "")

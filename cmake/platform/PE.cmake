@@ -31,11 +31,9 @@ set(NODECHAIN_DLL_NAME libnodechain-${PROJECT_VERSION_MAJOR}.dll)
 # name stays derived from the ABI version in one place.
 string(REGEX REPLACE "\\.dll$" ".def" NODECHAIN_DEF_NAME ${NODECHAIN_DLL_NAME})
 set(NODECHAIN_DEF_FILE ${PROJECT_BINARY_DIR}/list/${NODECHAIN_DEF_NAME})
-file(STRINGS ${nodechain_exports_def} nodechain_exports REGEX "^[^;]")
-list(JOIN nodechain_exports "\n" nodechain_exports)
+list(JOIN nodechain_functions "\n  " nodechain_exports)
 file(CONFIGURE OUTPUT ${NODECHAIN_DEF_FILE} CONTENT
-  "; The exports of ${NODECHAIN_DLL_NAME}, for making its import library\nLIBRARY ${NODECHAIN_DLL_NAME}\n${nodechain_exports}\n")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${nodechain_exports_def})
+  "; The exports of ${NODECHAIN_DLL_NAME}, for making its import library\nLIBRARY ${NODECHAIN_DLL_NAME}\nEXPORTS\n  ${nodechain_exports}\n")
 
 # The tests too run with no MinGW runtime DLL on wine's search path.
 if(PROJECT_IS_TOP_LEVEL)
@@ -210,6 +208,14 @@ set(nodechain_platform_no_undefined LINKER:--no-undefined)
 # The DLL's module-definition file, from which users of other toolchains
 # make their own import library (docs/windows.md).
 set(nodechain_platform_development_files ${NODECHAIN_DEF_FILE})
+# Under wine, every test runs with wine's server kept running for the whole
+# run (tests/platform/PE.cmake sets it up): one that ends with its last
+# program kills a program started in that moment.
+if(NODECHAIN_BUILD_TESTS AND CMAKE_CROSSCOMPILING_EMULATOR AND NODECHAIN_WINE_PREFIX)
+  set(nodechain_platform_test_fixture wine_server)
+else()
+  set(nodechain_platform_test_fixture "")
+endif()
 
 # A PE file is bound when it is loaded: no RELRO, PLT or lazy binding, and
 # its linker has no -z.

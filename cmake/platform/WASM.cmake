@@ -11,7 +11,8 @@
 #   WASI has no shared libraries (the library is libnodechain.a alone, and
 #   person_db_shared is not built).
 #   Emscripten has: a side module, libnodechain.so, that a main module
-#   loads when it starts.
+#   loads when it starts. Each program is also linked a second time as a
+#   web page (nodechain_emscripten_page).
 
 # Flags of the ELF targets that WebAssembly goes without: the ELF linker's
 # option; the stack protector and stack-clash protection, as the return
@@ -29,6 +30,7 @@ set(nodechain_platform_loads_modules OFF)
 # A side module takes the C library from the main module that loads it.
 set(nodechain_platform_no_undefined "")
 set(nodechain_platform_development_files "")
+set(nodechain_platform_test_fixture "")
 
 if(CMAKE_SYSTEM_NAME STREQUAL "WASI")
   # Programs are .wasm modules, linked statically: WASI has no shared
@@ -77,7 +79,59 @@ function(nodechain_platform_deliverable_link target)
       list(REMOVE_ITEM flags -sWASM_ASYNC_COMPILATION=0)
     endif()
     target_link_options(${target} PRIVATE ${flags})
+    nodechain_emscripten_page(${target})
   endif()
+endfunction()
+
+# Emscripten: TARGET's web page, a second link of its objects, for the
+# browser: TARGET_page, in the directory of pages, is TARGET.page.js beside
+# TARGET.page.wasm, which TARGET.html loads (cmake/page.html.in); the page
+# runs the program once and shows what it writes (cmake/page.js). Its own
+# names: the node program's TARGET.js cannot share a directory with a
+# page's script of the same name, and the installed pages go beside the
+# programs. A main module gets the page's loader (people/, with
+# nodechain_platform_link_at_first_call) and its side module beside it,
+# where the page fetches it.
+set(nodechain_pages_dir ${PROJECT_BINARY_DIR}/pages)
+# For the browser (its fetch() reads the module), the runtime exiting with
+# main, flushing stdio; what the program writes goes to the page.
+set(nodechain_emscripten_page_flags -sENVIRONMENT=web -sEXIT_RUNTIME=1)
+set(nodechain_emscripten_page_pre_js ${PROJECT_SOURCE_DIR}/cmake/page.js)
+function(nodechain_emscripten_page target)
+  set(page ${target}_page)
+  # The program's own objects, compiled once, and the libraries it links
+  # (given before nodechain_deliverable, which calls this).
+  add_executable(${page} $<TARGET_OBJECTS:${target}>)
+  get_target_property(libraries ${target} LINK_LIBRARIES)
+  if(libraries)
+    target_link_libraries(${page} PRIVATE ${libraries})
+  endif()
+  set_target_properties(${page} PROPERTIES OUTPUT_NAME ${target}.page LINKER_LANGUAGE CXX
+    RUNTIME_OUTPUT_DIRECTORY ${nodechain_pages_dir})
+  set(pre_js ${nodechain_emscripten_page_pre_js})
+  set(flags ${nodechain_emscripten_page_flags})
+  get_target_property(library ${target} NODECHAIN_SIDE_MODULE)
+  if(library)
+    get_target_property(loader ${target} NODECHAIN_PAGE_LOADER)
+    list(APPEND pre_js ${loader})
+    list(APPEND flags -sMAIN_MODULE=1)
+    add_custom_command(TARGET ${page} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:${library}> $<TARGET_FILE_DIR:${page}>
+      VERBATIM)
+  endif()
+  foreach(file IN LISTS pre_js)
+    list(APPEND flags "SHELL:--pre-js ${file}")
+  endforeach()
+  target_link_options(${page} PRIVATE ${flags})
+  set_property(TARGET ${page} APPEND PROPERTY LINK_DEPENDS ${pre_js})
+  # The page itself, written where the page's script is.
+  set(NODECHAIN_PROGRAM ${target})
+  set(NODECHAIN_PAGE_SCRIPT ${target}.page.js)
+  set(template ${PROJECT_SOURCE_DIR}/cmake/page.html.in)
+  file(READ ${template} html)
+  string(CONFIGURE "${html}" html @ONLY)
+  file(GENERATE OUTPUT $<TARGET_FILE_DIR:${page}>/${target}.html CONTENT "${html}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${template})
 endfunction()
 function(nodechain_platform_test_link target)
   get_target_property(type ${target} TYPE)
@@ -105,15 +159,18 @@ function(nodechain_platform_link_at_first_call target library failure_source)
   if(NOT EMSCRIPTEN)
     message(FATAL_ERROR "${CMAKE_SYSTEM_NAME} has no shared libraries for ${target} to take its calls from")
   endif()
-  # The functions the program takes from the library, as exports.def lists them.
-  file(STRINGS ${PROJECT_SOURCE_DIR}/list/exports.def functions REGEX "^[ \t]+[A-Za-z_]")
-  list(TRANSFORM functions STRIP)
+  # The functions the program takes from the library.
+  set(functions ${nodechain_functions})
   list(TRANSFORM functions REPLACE "(.+)" "\"\\1\"")
   list(JOIN functions ", " NODECHAIN_FUNCTIONS)
   get_target_property(NODECHAIN_PROGRAM ${target} NAME)
   set(NODECHAIN_LIBRARY lib${library}.so)
   set(loader ${CMAKE_CURRENT_BINARY_DIR}/${target}_load_libraries.js)
   configure_file(${PROJECT_SOURCE_DIR}/people/load_libraries.js.in ${loader} @ONLY)
+  # The same for its page, which fetches the library (nodechain_emscripten_page).
+  set(page_loader ${CMAKE_CURRENT_BINARY_DIR}/${target}_page_load_libraries.js)
+  configure_file(${PROJECT_SOURCE_DIR}/people/load_libraries_page.js.in ${page_loader} @ONLY)
+  set_target_properties(${target} PROPERTIES NODECHAIN_SIDE_MODULE ${library} NODECHAIN_PAGE_LOADER ${page_loader})
   target_link_libraries(${target} PRIVATE ${library})
   # Emscripten 3.1.6 needs synchronous compilation to read the main module
   # under node without fetch(); newer ones read it without, and refuse it
@@ -143,13 +200,25 @@ function(nodechain_platform_stand_in target dir)
 endfunction()
 
 # The programs' files, into the directory of programs: under Emscripten,
-# each program's module beside its JavaScript file, which reads it from there.
+# each program's module beside its JavaScript file, which reads it from
+# there, and its page with its files (nodechain_emscripten_page).
 function(nodechain_platform_install_programs component)
   install(TARGETS ${ARGN} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${component})
   if(EMSCRIPTEN)
     foreach(program IN LISTS ARGN)
-      install(FILES $<TARGET_FILE_DIR:${program}>/$<TARGET_FILE_BASE_NAME:${program}>.wasm
-        DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${component})
+      set(page ${program}_page)
+      install(TARGETS ${page} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${component})
+      foreach(target ${program} ${page})
+        install(FILES $<TARGET_FILE_DIR:${target}>/$<TARGET_FILE_BASE_NAME:${target}>.wasm
+          DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${component})
+      endforeach()
+      # The page, and the side module it fetches from beside it.
+      install(FILES $<TARGET_FILE_DIR:${page}>/${program}.html DESTINATION ${CMAKE_INSTALL_BINDIR}
+        COMPONENT ${component})
+      get_target_property(library ${program} NODECHAIN_SIDE_MODULE)
+      if(library)
+        install(FILES $<TARGET_FILE:${library}> DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${component})
+      endif()
     endforeach()
   endif()
 endfunction()

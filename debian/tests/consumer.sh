@@ -17,7 +17,8 @@
 #            nodechain with find_package(nodechain), and links
 #            nodechain::nodechain (shared) or nodechain::nodechain_static
 #   LINKAGE  shared or static
-# NODECHAIN_CONSUMERS replaces tests/consumers (consumer.c and installed/),
+# NODECHAIN_CONSUMERS replaces tests/consumers (consumer.c, what it prints,
+# consumer.txt, and installed/),
 # and NODECHAIN_CONSUMER_LINKAGE the linkage the program is built with
 # (LINKAGE by default) while LINKAGE still says what it is judged as; the
 # checks of this test run it with wrong ones.
@@ -35,7 +36,6 @@ if [[ $build != @(pkg-config|cmake) || $linkage != @(shared|static) || $built_as
 fi
 if [[ -n ${AUTOPKGTEST_TMP:-} ]]; then work=$AUTOPKGTEST_TMP; else make_work_dir; fi
 require cc ldd dpkg-query realpath cmp diff "$READELF"
-printf 'c\nb\na\n' >"$work/consumer.expected"
 
 # build_with_pkg_config LINKAGE PROGRAM: as a Makefile of the user's would
 # (pkg_config_consumer, of tests/checks.sh in the source tree, which
@@ -70,7 +70,7 @@ esac
 # Nothing more to judge without a program.
 ((failed == 0)) || exit 1
 
-expect "the consumer prints c, b, a and exits 0" runs_as_expected "$program" "$work/consumer.expected"
+expect "the consumer prints c, b, a and exits 0" prints "$consumers/consumer.txt" "$program"
 if [[ $linkage == shared ]]; then
   expect "the shared consumer needs libnodechain.so.1 (needs: $(needed_list "$program"))" \
     needs "$program" libnodechain.so.1

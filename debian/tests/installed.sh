@@ -62,22 +62,3 @@ loads_from() {
   path=$(sed -n "s|^[[:space:]]*${3//./\\.} => \(/.*\) (0x[0-9a-f]*)$|\1|p" <<<"$listing")
   [[ -n $path ]] && installed_by "$1" "$path"
 }
-
-# runs_as_expected PROGRAM EXPECTED: PROGRAM, run with no arguments, exits 0,
-# writes the bytes of the file EXPECTED to stdout and nothing to stderr;
-# otherwise it shows what differs. Its output goes to $work, the scratch
-# directory of the script that sources this.
-# shellcheck disable=SC2154
-runs_as_expected() {
-  local program=$1 expected=$2 name status=0 problems=
-  name=$(basename "$program")
-  "$program" >"$work/$name.out" 2>"$work/$name.err" || status=$?
-  ((status == 0)) || problems+=" status $status;"
-  cmp -s "$work/$name.out" "$expected" || problems+=" stdout differs from $expected;"
-  [[ ! -s $work/$name.err ]] || problems+=" stderr not empty;"
-  [[ -z $problems ]] && return 0
-  echo "    $name:$problems"
-  diff "$expected" "$work/$name.out" | sed 's/^/    stdout | /' || true
-  sed 's/^/    stderr | /' "$work/$name.err"
-  return 1
-}

@@ -49,7 +49,7 @@ shared=$(command -v person_db_shared) || shared=person_db_shared
 expect "person_db_shared needs libnodechain.so.1 (needs: $(needed_list "$shared"))" \
   needs "$shared" libnodechain.so.1
 expect "person_db_shared loads libnodechain.so.1 from libnodechain1" loads_from libnodechain1 "$shared" libnodechain.so.1
-expect "person_db prints the report of $report and exits 0" runs_as_expected person_db "$report"
-expect "person_db_shared prints the report of $report and exits 0" runs_as_expected person_db_shared "$report"
-expect "endian_probe prints '$(head -n 1 "$answer" 2>/dev/null)' and exits 0" runs_as_expected endian_probe "$answer"
+expect "person_db prints the report of $report and exits 0" prints "$report" person_db
+expect "person_db_shared prints the report of $report and exits 0" prints "$report" person_db_shared
+expect "endian_probe prints '$(head -n 1 "$answer" 2>/dev/null)' and exits 0" prints "$answer" endian_probe
 exit "$failed"

@@ -6,6 +6,9 @@
 # Sourced by tests/check_install.sh after tests/checks.sh: it uses their
 # variables (source, build, cmake, cc, work, prefix, ...), and sets those
 # that check_install.sh reads.
+# Those it sets are the hooks of tests/parts.sh, which the shared script
+# checks as it sources this; shellcheck, reading this file alone, sees
+# neither them read nor the shared script's variables set.
 # shellcheck disable=SC2034,SC2154
 # The ELF part of tests/check_install.sh, sourced by it. The tree is moved
 # elsewhere once installed, and judged there. The programs and consumers find
@@ -64,8 +67,9 @@ installed_more() {
   expect "include/nodechain/dll.h, and no bare include/dll.h" test -f "$prefix/include/nodechain/dll.h" -a ! -e "$prefix/include/dll.h"
   expect "CMake package with a version file" test -f "$libdir/cmake/nodechain/nodechainConfig.cmake" \
     -a -f "$libdir/cmake/nodechain/nodechainConfigVersion.cmake"
-  for page in man1/person_db.1 man1/person_db_shared.1 man1/endian_probe.1 man3/nodechain.3 man3/get_new_dll.3 \
-    man3/add_data_to_dll.3; do
+  library_functions
+  pages=("${functions[@]/#/man3/}")
+  for page in man1/person_db.1 man1/person_db_shared.1 man1/endian_probe.1 man3/nodechain.3 "${pages[@]/%/.3}"; do
     expect "share/man/$page" test -f "$prefix/share/man/$page"
   done
   expect "man1/person_db_shared.1 -> person_db.1" equal "$(readlink "$prefix/share/man/man1/person_db_shared.1")" person_db.1
@@ -104,7 +108,7 @@ installed_more_consumers() {
         meson setup "$work/with-meson" "$consumers/meson" --cmake-prefix-path="$prefix" && meson compile -C "$work/with-meson"
     }
     expect "C consumer builds with Meson's dependency('nodechain', method: 'cmake')" logged "$work/meson.log" meson_consumer
-    expect "C consumer (Meson) runs" prints "$work/consumer.expected" "${library_settings[@]}" "$work/with-meson/consumer"
+    expect "C consumer (Meson) runs" prints "$consumer_lines" "${library_settings[@]}" "$work/with-meson/consumer"
   fi
 }
 
@@ -176,6 +180,6 @@ installed_last() {
     equal "$(pc_variable "$pcdir" includedir)" "$absolute/usr/include"
   expect "C consumer builds with that pkg-config file" logged "$work/cc-absolute.log" \
     build_with_pkg_config "$pcdir" shared "$work/with-absolute"
-  expect "C consumer (absolute directories) runs" prints "$work/consumer.expected" LD_LIBRARY_PATH="$absolute/lib64" \
+  expect "C consumer (absolute directories) runs" prints "$consumer_lines" LD_LIBRARY_PATH="$absolute/lib64" \
     "$work/with-absolute"
 }

@@ -6,6 +6,9 @@
 # Sourced by tests/check_install.sh after tests/checks.sh: it uses their
 # variables (source, build, cmake, cc, work, prefix, ...), and sets those
 # that check_install.sh reads.
+# Those it sets are the hooks of tests/parts.sh, which the shared script
+# checks as it sources this; shellcheck, reading this file alone, sees
+# neither them read nor the shared script's variables set.
 # shellcheck disable=SC2034,SC2154
 # The PE part of tests/check_install.sh, sourced by it. bin/ holds the DLL
 # and the programs, which run under wine with nothing but the DLL beside
@@ -28,7 +31,7 @@ install_arguments() {
     { echo "FAIL usage: check_install.sh PE SOURCE_DIR BUILD_DIR CMAKE GENERATOR C_COMPILER TOOLCHAIN_FILE DLL_NAME DEF_NAME"; exit 1; }
   toolchain=$1 dll=$2 def=$3
   require "$OBJDUMP" pkg-config
-  ((${#emulator[@]})) || { echo "FAIL NODECHAIN_EMULATOR names no wine"; exit 1; }
+  ((${#emulator[@]})) || { echo "FAIL NODECHAIN_EMULATOR_FILE names no wine"; exit 1; }
   consumer_flags=() program_suffix=.exe shared_library=$dll
   # The DLL beside the programs is all they need.
   report_settings=() report_how=", with the DLL beside it"
@@ -60,7 +63,7 @@ installed_more_consumers() { :; }
 pkg_config_more() { pkg_config_options=(--define-prefix); }
 
 installed_last() {
-  printf 'c\nb\na\n' >"$work/consumer.lines"
+  cp "$source/tests/consumers/consumer.txt" "$work/consumer.lines"
   if optional_case clang clang && optional_case lld-link lld && optional_case llvm-dlltool llvm; then
     # The processor is the first word of the compiler's target triplet.
     processor=$("$cc" -dumpmachine)

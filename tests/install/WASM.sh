@@ -6,22 +6,27 @@
 # Sourced by tests/check_install.sh after tests/checks.sh: it uses their
 # variables (source, build, cmake, cc, work, prefix, ...), and sets those
 # that check_install.sh reads.
+# Those it sets are the hooks of tests/parts.sh, which the shared script
+# checks as it sources this; shellcheck, reading this file alone, sees
+# neither them read nor the shared script's variables set.
 # shellcheck disable=SC2034,SC2154
 # The WebAssembly part of tests/check_install.sh, sourced by it. The
 # programs are PROGRAM.SUFFIX: .wasm under WASI, .js beside PROGRAM.wasm
 # under Emscripten; they run under node (on_target). lib/ holds
 # libnodechain.a, which is the package's library under both names, and
 # under Emscripten also the side module lib/SIDE_MODULE, which
-# bin/person_db_shared.js loads through LD_LIBRARY_PATH. The libraries a
+# bin/person_db_shared.js loads through LD_LIBRARY_PATH. Under Emscripten
+# bin/ also holds each program's web page (PROGRAM.html, PROGRAM.page.js,
+# PROGRAM.page.wasm) and a copy of the side module for
+# person_db_shared.html, which fetches it from beside the page. The libraries a
 # module needs are those its dylink.0 section names (none for a module
 # without one). No consumer links a shared library: under WASI there is
 # none, and a side module is loaded by a main module, as
 # bin/person_db_shared.js does. Under Emscripten, newer Emscriptens take
 # -lnodechain for the side module: the archive is asked for with -Bstatic,
 # where the linker knows it (WebAssembly's own check).
-# The compiler is given NODECHAIN_TARGET_FLAGS (the target and its root,
-# for clang; none for emcc), and a program's link NODECHAIN_PROGRAM_FLAGS
-# (for emcc: built for node, as the build's programs are).
+# The compiler is given target_flags, and a program's link program_flags
+# (tests/checks.sh).
 #
 # arguments: TOOLCHAIN_FILE SUFFIX [SIDE_MODULE]
 
@@ -30,8 +35,7 @@ install_arguments() {
     { echo "FAIL usage: check_install.sh WASM SOURCE_DIR BUILD_DIR CMAKE GENERATOR C_COMPILER TOOLCHAIN_FILE SUFFIX [SIDE_MODULE]"; exit 1; }
   toolchain=$1 program_suffix=$2 side_module=${3:-}
   require pkg-config wasm-objdump
-  ((${#emulator[@]})) || { echo "FAIL NODECHAIN_EMULATOR names no node"; exit 1; }
-  read -ra program_flags <<<"${NODECHAIN_PROGRAM_FLAGS:-}"
+  ((${#emulator[@]})) || { echo "FAIL NODECHAIN_EMULATOR_FILE names no node"; exit 1; }
   consumer_flags=("${target_flags[@]}" "${program_flags[@]}")
   # Beside a side module, the archive asked for by -Bstatic (wasm-ld 14
   # does not know it, and Emscripten 3.1.6 takes the archive for
@@ -65,8 +69,12 @@ installed_tree() {
   fi
   for program in "${programs[@]}"; do
     installed_files+=("bin/$program$program_suffix")
-    [[ $program_suffix == .wasm ]] || installed_files+=("bin/$program.wasm")
+    # Under Emscripten, also its page, with the page's script and module.
+    [[ $program_suffix == .wasm ]] ||
+      installed_files+=("bin/$program.wasm" "bin/$program.html" "bin/$program.page.js" "bin/$program.page.wasm")
   done
+  # The side module beside person_db_shared's page, which fetches it from there.
+  [[ -z $side_module ]] || installed_files+=("bin/$side_module")
   report_programs=("person_db$program_suffix")
   [[ -z $side_module ]] || report_programs+=("person_db_shared$program_suffix")
 }

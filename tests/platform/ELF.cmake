@@ -4,7 +4,7 @@
 # The checks of an ELF build (included by tests/CMakeLists.txt for the
 # target's binary format, as cmake/platform/ELF.cmake is for the build):
 # what the linker recorded in the files, read with the target's binutils
-# (tests/check_binary.sh with its ELF part, tests/binary/ELF.sh, registered
+# (tests/check_binary.sh with its ELF part, tests/format/ELF.sh, registered
 # with check_binary), the programs as a user runs them
 # (tests/check_program.sh), the loader's reports, the installed tree, the
 # binary interface and Debian's symbols file. Every file of tests/platform/
@@ -52,20 +52,26 @@ set(nodechain_stack_probes $<BOOL:${NODECHAIN_ACCEPTS__fstack_clash_protection}>
 # must be in the file, the others wherever the optimiser kept them as
 # functions of their own.
 set(landing_pads $<OR:$<BOOL:${NODECHAIN_ACCEPTS__fcf_protection_full}>,$<BOOL:${NODECHAIN_ACCEPTS__mbranch_protection_standard}>>)
-check_binary(person_db.landing_pads landing-pads $<TARGET_FILE:person_db> ${landing_pads} main get_new_dll add_data_to_dll)
+check_binary(person_db.landing_pads landing-pads $<TARGET_FILE:person_db> ${landing_pads} main ${nodechain_functions})
 check_binary(person_db_shared.landing_pads landing-pads $<TARGET_FILE:person_db_shared> ${landing_pads} main)
-check_binary(nodechain.landing_pads landing-pads $<TARGET_FILE:nodechain> ${landing_pads} get_new_dll add_data_to_dll)
+check_binary(nodechain.landing_pads landing-pads $<TARGET_FILE:nodechain> ${landing_pads} ${nodechain_functions})
 check_binary(endian_probe.landing_pads landing-pads $<TARGET_FILE:endian_probe> ${landing_pads} main machine_endianness_type)
 
-# No deliverable names the tree it was built from or in.
+# No deliverable names the tree it was built from or in; a coverage build's
+# must, as its programs write their counters there.
 foreach(deliverable person_db person_db_shared endian_probe nodechain nodechain_static)
-  check_binary(${deliverable}.no_build_path no-build-path $<TARGET_FILE:${deliverable}>
-    ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+  if(NODECHAIN_COVERAGE)
+    nodechain_check(${binary_prefix}.${deliverable}.no_build_path LABEL binaries
+      SKIP "a --coverage build names its build tree, where the programs write their counters (.gcda files)")
+  else()
+    check_binary(${deliverable}.no_build_path no-build-path $<TARGET_FILE:${deliverable}>
+      ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
+  endif()
 endforeach()
 
 # The shared library and the program that loads it.
 check_binary(nodechain.soname soname $<TARGET_FILE:nodechain> libnodechain.so.1)
-check_binary(nodechain.exports exports $<TARGET_FILE:nodechain> add_data_to_dll get_new_dll)
+check_binary(nodechain.exports exports $<TARGET_FILE:nodechain> ${nodechain_functions})
 check_binary(nodechain.needed needed $<TARGET_FILE:nodechain> ${libc})
 check_binary(nodechain.hardened hardened $<TARGET_FILE:nodechain> now)
 check_binary(nodechain.no_runpath no-runpath $<TARGET_FILE:nodechain>)
@@ -75,7 +81,8 @@ check_binary(person_db_shared.needed needed $<TARGET_FILE:person_db_shared> libn
 # person_db_shared.loader_failures).
 check_binary(person_db_shared.hardened hardened $<TARGET_FILE:person_db_shared> lazy)
 check_binary(person_db_shared.no_runpath no-runpath $<TARGET_FILE:person_db_shared>)
-check_binary(person_db_shared.plt_calls plt-calls $<TARGET_FILE:person_db_shared> get_new_dll add_data_to_dll)
+check_binary(person_db_shared.plt_calls plt-calls $<TARGET_FILE:person_db_shared> ${nodechain_functions})
+check_binary(person_db_shared.imports imports $<TARGET_FILE:person_db_shared> ${nodechain_functions})
 
 # The probe's answer is computed while it runs: its test function stores to
 # memory and loads a byte back, rather than returning a constant; where the
@@ -85,16 +92,15 @@ check_binary(endian_probe.runtime_test stores-and-loads $<TARGET_FILE:endian_pro
 # The checks themselves, on files made to be wrong: each must fail. Its
 # wrong files are built by the host's compiler for the host: a cross build
 # leaves it to the native one.
-if(NOT CMAKE_CROSSCOMPILING)
-  nodechain_check(elf.checks_can_fail LABEL binaries
-    COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_binary.sh ELF can-fail ${CMAKE_C_COMPILER}
-            $<TARGET_FILE:person_db_shared> $<TARGET_FILE:nodechain> $<TARGET_FILE:endian_probe>)
-endif()
-
 nodechain_stand_ins()
+nodechain_check(elf.checks_can_fail LABEL binaries REQUIRES host
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_binary.sh ELF can-fail ${CMAKE_C_COMPILER}
+          $<TARGET_FILE:person_db_shared> $<TARGET_FILE:nodechain> $<TARGET_FILE:endian_probe>
+          ${nodechain_stand_in_dirs})
+
 nodechain_check(person_db_shared.loader_failures LABEL programs
-  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_loader_failures.sh $<TARGET_FILE:person_db_shared>
-          $<TARGET_FILE_DIR:nodechain_only_add_data_to_dll> $<TARGET_FILE_DIR:nodechain_only_get_new_dll>)
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_elf_loader_failures.sh $<TARGET_FILE:person_db_shared>
+          ${nodechain_stand_in_dirs})
 
 # nodechain_program_checks(PROGRAM EXPECTED [ALLOCATIONS N]): PROGRAM as a
 # user runs it (PROGRAM.as_user): the bytes EXPECTED, its status and
@@ -121,26 +127,27 @@ endfunction()
 # pkg-config, for relative and absolute install directories). The consumers
 # build for the host: a cross build leaves them to the native one.
 # A consumer of a sanitized library is built with the sanitizers too: clang
-# leaves their runtime to the program.
-if(NOT CMAKE_CROSSCOMPILING)
-  set(consumer_flags "$<$<BOOL:${NODECHAIN_SANITIZE}>:-fsanitize=address,undefined>")
-  nodechain_check(install.consumers LABEL consumers
-    COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_install.sh ELF ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}
-            ${CMAKE_COMMAND} ${CMAKE_GENERATOR} ${CMAKE_C_COMPILER} ${CMAKE_CXX_COMPILER}
-    ENVIRONMENT NODECHAIN_CONSUMER_CFLAGS=${consumer_flags} NODECHAIN_CONFIG=$<CONFIG>)
-endif()
+# leaves their runtime to the program. Its find_package consumers look
+# through CMAKE_PREFIX_PATH: label cmake-package.
+set(consumer_flags "$<$<BOOL:${NODECHAIN_SANITIZE}>:-fsanitize=address,undefined>")
+nodechain_check(install.consumers LABEL consumers LABELS cmake-package REQUIRES host install
+  COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_install.sh ELF ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}
+          ${CMAKE_COMMAND} ${CMAKE_GENERATOR} ${CMAKE_C_COMPILER} ${CMAKE_CXX_COMPILER}
+  ENVIRONMENT NODECHAIN_CONSUMER_CFLAGS=${consumer_flags} NODECHAIN_CONFIG=$<CONFIG>)
 
 # The library's binary interface against the reference committed in
 # list/abi, and the same check on libraries made to differ from it. A
 # deliberate, compatible change of the interface changes the reference with
-# it; an incompatible one needs a new SONAME first.
+# it; an incompatible one needs a new SONAME first. The stand-in is linked
+# as glibc links a library: label glibc-abi, which the musl preset leaves
+# out.
 foreach(mode check can-fail)
   if(mode STREQUAL "check")
     set(name nodechain.abi)
   else()
     set(name nodechain.abi_check_can_fail)
   endif()
-  nodechain_check(${name} LABEL binaries
+  nodechain_check(${name} LABEL binaries LABELS glibc-abi
     COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_abi.sh ${mode} ${CMAKE_CXX_COMPILER} $<TARGET_FILE:nodechain>
             ${PROJECT_SOURCE_DIR}/list/abi/libnodechain.so.1.h)
 endforeach()
@@ -148,11 +155,16 @@ endforeach()
 
 # The symbols file libnodechain1 ships (debian/) lists exactly the library's
 # exports, on every ELF target; the check also runs on inputs made to be
-# wrong, and must fail on them.
+# wrong, and must fail on them. Both read the Debian packaging with dpkg's
+# tools: label dpkg. dpkg-gensymbols reads the library as the target's
+# Debian architecture (NODECHAIN_CROSS_ARCH, its name; none in a native
+# build).
 set(symbols_file ${PROJECT_SOURCE_DIR}/debian/libnodechain1.symbols)
-nodechain_check(symbols.libnodechain1 LABEL packages
+nodechain_check(symbols.libnodechain1 LABEL packages LABELS dpkg
   COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_symbols.sh check $<TARGET_FILE:nodechain> ${symbols_file}
-          ${debian_version})
-nodechain_check(symbols.check_can_fail LABEL packages
+          ${debian_version}
+  ENVIRONMENT NODECHAIN_DEBIAN_ARCH=${NODECHAIN_CROSS_ARCH})
+nodechain_check(symbols.check_can_fail LABEL packages LABELS dpkg
   COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_symbols.sh can-fail ${CMAKE_C_COMPILER} ${symbols_file}
-          ${debian_version})
+          ${debian_version}
+  ENVIRONMENT NODECHAIN_DEBIAN_ARCH=${NODECHAIN_CROSS_ARCH})

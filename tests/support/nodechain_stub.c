@@ -2,10 +2,10 @@
 //
 // SPDX-License-Identifier: MIT
 
-/* A stand-in for libnodechain that lacks one of its two functions: built with
- * STUB_GET_NEW_DLL it has only get_new_dll, with STUB_ADD_DATA_TO_DLL only
- * add_data_to_dll. Its get_new_dll says on stderr that it ran, which shows
- * whether a program got as far as calling it. */
+/* A stand-in for libnodechain that holds only one of its functions: built
+ * with STUB_NAME (NAME the function's name in capitals) it has only that
+ * function. Each says on stderr that it ran ("stand-in NAME called"), which
+ * shows whether a program got as far as calling it. */
 #include <nodechain/dll.h>
 
 #include <stdio.h>
@@ -22,6 +22,7 @@ dll_list *get_new_dll(void) {
 int32_t add_data_to_dll(dll_list *list, void *data) {
   (void)list;
   (void)data;
+  fputs("stand-in add_data_to_dll called\n", stderr);
   return -1;
 }
 #endif

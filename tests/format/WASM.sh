@@ -6,7 +6,10 @@
 # Sourced by tests/check_binary.sh after tests/checks.sh: it uses their
 # variables (check, file, check_binary, work, ...), and sets those that
 # check_binary.sh reads.
-# shellcheck disable=SC2034,SC2153,SC2154
+# Those it sets are the hooks of tests/parts.sh, which the shared script
+# checks as it sources this; shellcheck, reading this file alone, sees
+# neither them read nor the shared script's variables set.
+# shellcheck disable=SC2034,SC2154
 # The WebAssembly part of tests/check_binary.sh, sourced by it: how a
 # module or an archive of objects is read (wabt's wasm-objdump, the build's
 # archiver, AR), WebAssembly's forms of the shared checks, the check only
@@ -28,10 +31,13 @@
 #                         stores to memory, loads a byte back and compares
 #                         it: the answer is not a constant (a function
 #                         inlined into its caller: the caller, named after it)
-#   can-fail C_COMPILER
-# The compiler is given NODECHAIN_TARGET_FLAGS (the target and its root, for
-# clang; none for emcc).
-read -ra target_flags <<<"${NODECHAIN_TARGET_FLAGS:-}"
+#   can-fail C_COMPILER [PERSON_DB_SHARED LIBRARY LIBRARY_DIR FUNCTION=STAND_IN_DIR... EXPECTED]
+#                         the checks on wrong inputs; with Emscripten's
+#                         person_db_shared, library-search on copies of it
+#                         whose loader is changed
+# The compiler is given target_flags (tests/checks.sh).
+# The shared checks with no WebAssembly form (above).
+binary_without=(no-build-path stack-protector fortified stack-probes)
 
 # can-fail: the checks above on modules and archives made to be wrong: each
 # must fail (status 1) with a FAIL line that names its reason.
@@ -69,6 +75,43 @@ binary_can_fail() {
     bash "$check_binary" WASM exports "$work/libhidden.a" add_data_to_dll get_new_dll
   fails "exports, a file that is no module" 'cannot read the exports' \
     bash "$check_binary" WASM exports "$work/constant.c" add_data_to_dll get_new_dll
+  # Programs as a user runs them (check_program.sh output), built as the
+  # build's are: one that writes x where the report is y, and one silent
+  # when its write fails; under WASI, one that reads the locale's variable
+  # (Emscripten's programs see an environment of their own, not node's).
+  case $(basename "$cc") in emcc*) suffix=.js ;; *) suffix=.wasm ;; esac
+  printf 'x\n' >"$work/x.txt"
+  printf 'y\n' >"$work/y.txt"
+  printf '#include <stdio.h>\nint main(void) { puts("x"); return 0; }\n' >"$work/silent.c"
+  printf '#include <stdio.h>\n#include <stdlib.h>\nint main(void) { return puts(getenv("LC_ALL") ? "y" : "x") < 0; }\n' \
+    >"$work/reads_locale.c"
+  fixture "silent$suffix" "${target_flags[@]}" -O1 "$work/silent.c" "${program_flags[@]}"
+  fails "output, another report" 'no arguments: x: stdout differs' \
+    bash "$check_program" output "$work/silent$suffix" "$work/y.txt" WASM
+  fails "output, a program silent on a full device" 'stdout on a full device: status 0 \(want 1\)' \
+    bash "$check_program" output "$work/silent$suffix" "$work/x.txt" WASM
+  if [[ $suffix == .wasm ]]; then
+    fixture "reads_locale$suffix" "${target_flags[@]}" -O1 "$work/reads_locale.c" "${program_flags[@]}"
+    fails "output, a program that reads its environment" 'a strange environment changes nothing: stdout differs' \
+      bash "$check_program" output "$work/reads_locale$suffix" "$work/x.txt" WASM
+  fi
+  (($# > 1)) || return 0
+  # Emscripten's person_db_shared, its loader changed: to keep an empty
+  # entry of LD_LIBRARY_PATH, and to look beside the program first. Each
+  # copy must differ from the program.
+  program=$2 library=$3 library_dir=$4 stand_ins=("${@:5:$#-5}") report=${*: -1}
+  mutant() { # NAME SED_SCRIPT
+    mkdir "$work/$1"
+    cp "${program%.js}.wasm" "$work/$1/"
+    sed "$2" "$program" >"$work/$1/$(basename "$program")"
+    differs "$program" "$work/$1/$(basename "$program")" "$1 loader"
+  }
+  mutant keeps_empty 's/\.filter((one) => one !== "")//'
+  mutant beside_first 's/dirs\.push(dir);/dirs.unshift(dir);/'
+  fails "library-search, a loader that keeps an empty entry" "LD_LIBRARY_PATH=':' \\(an empty entry\\), a stand-in in the start directory: not loaded:" \
+    bash "$check_binary" WASM library-search "$work/keeps_empty/$(basename "$program")" "$library" "$library_dir" "${stand_ins[@]}" "$report"
+  fails "library-search, a loader that looks beside the program first" "\\(the stand-in's directory\\), the library beside the program: the stand-in loaded:" \
+    bash "$check_binary" WASM library-search "$work/beside_first/$(basename "$program")" "$library" "$library_dir" "${stand_ins[@]}" "$report"
 }
 
 binary_prepare() { require wasm-objdump; }
@@ -105,11 +148,35 @@ exported_functions() {
 exports_more() { :; }
 
 # loader-failures: the side module is looked for in LD_LIBRARY_PATH, then
-# beside the program (where the build puts none). The stand-in's
-# get_new_dll, which would say so on stderr, never runs: the functions are
-# checked before main.
+# beside the program (where the build puts none). No function of a
+# stand-in, which would say so on stderr, runs: the functions are checked
+# before main.
 library_path=LD_LIBRARY_PATH
-stand_in_ran=''
+library_dir() { echo "$1"; } # DIR
+# library-search: the program is FILE, its JavaScript, and the module beside
+# it of the same name.
+copy_program() { cp "$1" "${1%.js}.wasm" "$2/"; } # FILE DIR
+# search_cases: the rows of library-search, without and then with the side
+# module beside the program. As the Linux loader, the program takes
+# LD_LIBRARY_PATH's directories in their order, a relative one relative to
+# the current directory, and then its own directory; unlike glibc's loader,
+# it passes over an empty entry, which glibc takes as the current directory.
+search_cases() {
+  printf '%s|%s|%s\n' \
+    refused "" "empty" \
+    refused ":" "an empty entry" \
+    refused "::" "empty entries" \
+    stand-in rel "an entry relative to the current directory" \
+    report "$real" "the library's directory" \
+    report ":$real:" "the library's directory between empty entries" \
+    stand-in "$work/start/rel:$real" "the stand-in's directory, then the library's"
+}
+beside_cases() {
+  printf '%s|%s|%s\n' \
+    report "" "empty" \
+    stand-in "$work/start/rel" "the stand-in's directory"
+}
+stand_in_ran() { :; } # FUNCTION
 
 # body_of DISASSEMBLY FUNCTION: the instructions of FUNCTION, one a line.
 body_of() {

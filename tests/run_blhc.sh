@@ -11,7 +11,7 @@
 # is blhc's exit status, a bit mask (8: flags missing; 1: no compiler
 # command in the log, 4: a build that does not show its commands).
 #
-# usage: check_build_log.sh LOG
+# usage: run_blhc.sh LOG
 set -euo pipefail
 # shellcheck source=checks.sh
 source "$(dirname "$0")/checks.sh"

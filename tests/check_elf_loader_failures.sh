@@ -12,17 +12,22 @@
 # target's, run under the emulator.
 #
 # The program's interpreter tells which loader it is. glibc's binds
-# person_db_shared's two calls lazily: a missing function is reported at its
+# person_db_shared's calls lazily: a missing function is reported at its
 # first call. musl's (ld-musl-<arch>.so.1) binds every call when it loads the
-# program, so a missing function stops it before main, and before
-# get_new_dll runs: the stand-in's get_new_dll, which says so on stderr,
-# must stay silent.
+# program, so a missing function stops it before main, and before any
+# function runs: the stand-in's functions, which say so on stderr, must stay
+# silent.
 #
-# usage: check_loader_failures.sh PROGRAM DIR_WITHOUT_GET_NEW_DLL DIR_WITHOUT_ADD_DATA_TO_DLL
+# usage: check_elf_loader_failures.sh PROGRAM FUNCTION=STAND_IN_DIR...
+#   each STAND_IN_DIR holds a libnodechain.so.1 that has only FUNCTION, the
+#   functions in the order the program first calls them: with the first,
+#   the program reports the second missing; with any other, the first
 set -euo pipefail
 # shellcheck source=checks.sh
 source "$(dirname "$0")/checks.sh"
-program=$1 without_get=$2 without_add=$3
+program=$1
+shift
+stand_ins "$@"
 require "$READELF"
 make_work_dir
 mkdir "$work/empty"
@@ -46,8 +51,7 @@ if [[ ${loader##*/} == ld-musl-* ]]; then
   # missing symbol is all there is to say.
   missing_how=begins lacks_how=is
   missing="Error loading shared library libnodechain.so.1: No such file or directory (needed by $program)"
-  lacks_get="Error relocating $program: get_new_dll: symbol not found"
-  lacks_add="Error relocating $program: add_data_to_dll: symbol not found"
+  lacks() { echo "Error relocating $program: $1: symbol not found"; } # FUNCTION
 else
   # Its --list-diagnostics asserts on some 32-bit targets. Then no installed
   # library is looked for, and "library missing" is tried regardless: one
@@ -57,13 +61,12 @@ else
   search() { loader --inhibit-cache --library-path "$1" "$program"; }
   missing_how=holds lacks_how=holds
   missing="libnodechain.so.1: cannot open shared object file: No such file or directory"
-  lacks_get="symbol lookup error: $program: undefined symbol: get_new_dll"
-  lacks_add="symbol lookup error: $program: undefined symbol: add_data_to_dll"
+  lacks() { echo "symbol lookup error: $program: undefined symbol: $1"; } # FUNCTION
 fi
 
-# run_with LIBRARY_DIR HOW EXPECTED: stderr holds the line EXPECTED (HOW
+# reports_with LIBRARY_DIR HOW EXPECTED: stderr holds the line EXPECTED (HOW
 # holds), is that line and nothing else (is), or begins with it (begins).
-run_with() {
+reports_with() {
   local dir=$1 how=$2 want=$3 status=0 problems="" err
   search "$dir" >"$work/out" 2>"$work/err" || status=$?
   err=$(cat "$work/err")
@@ -86,10 +89,12 @@ for dir in $system_dirs; do
 done
 
 if [[ -z $installed ]]; then
-  expect "library missing" run_with "$work/empty" "$missing_how" "$missing"
+  expect "library missing" reports_with "$work/empty" "$missing_how" "$missing"
 fi
-expect "library lacks get_new_dll" run_with "$without_get" "$lacks_how" "$lacks_get"
-expect "library lacks add_data_to_dll" run_with "$without_add" "$lacks_how" "$lacks_add"
+for function in "${called[@]}"; do
+  reported=$(missing_with "$function")
+  expect "library lacks $reported" reports_with "${stand_in_dir[$function]}" "$lacks_how" "$(lacks "$reported")"
+done
 ((failed == 0)) || exit 1
 [[ -z $installed ]] || skip "library missing: not tried, $installed is in the loader's built-in search path (the other cases passed)"
 exit 0

@@ -6,7 +6,10 @@
 # Sourced by tests/check_binary.sh after tests/checks.sh: it uses their
 # variables (check, file, check_binary, work, ...), and sets those that
 # check_binary.sh reads.
-# shellcheck disable=SC2034,SC2153,SC2154
+# Those it sets are the hooks of tests/parts.sh, which the shared script
+# checks as it sources this; shellcheck, reading this file alone, sees
+# neither them read nor the shared script's variables set.
+# shellcheck disable=SC2034,SC2154
 # The ELF part of tests/check_binary.sh, sourced by it: how an ELF file is
 # read (the target's readelf, nm, objdump and objcopy), ELF's forms of the
 # shared checks, the checks only ELF has, and their wrong inputs.
@@ -40,7 +43,15 @@
 # optimisation objects once their intermediate code and debug information
 # are stripped, as packages do; stack-probes judges x86 and AArch64 code
 # (-fstack-clash-protection).
-#   can-fail C_COMPILER PERSON_DB_SHARED LIBNODECHAIN ENDIAN_PROBE
+#   can-fail C_COMPILER PERSON_DB_SHARED LIBNODECHAIN ENDIAN_PROBE FUNCTION=STAND_IN_DIR...
+#                         the checks on wrong inputs; the stand-ins, as
+#                         tests/check_elf_loader_failures.sh takes them,
+#                         for its case
+
+# ELF's loader reports a missing library or function in its own words
+# (tests/check_elf_loader_failures.sh): the shared checks of a program's own
+# report have no ELF form.
+binary_without=(loader-failures library-search)
 
 # can-fail: the checks above against wrong inputs: files built to lack what
 # a check looks for, wrong expectations of the real files, and a PATH
@@ -48,6 +59,9 @@
 # names its reason; none may pass, skip, or fail for another reason.
 binary_can_fail() {
   cc=$1 program=$2 library=$3 probe=$4
+  shift 4
+  stand_ins "$@"
+  stand_in_pairs
   make_work_dir
   # The fixtures are plain builds, whatever the build under test is.
   unset NODECHAIN_SANITIZE
@@ -93,10 +107,10 @@ binary_can_fail() {
   # guard of the checks meets the word it reads translated, and must say it
   # cannot read the report rather than pass or skip.
   translated() { # WORD TRANSLATION CHECK ARGS...
-    local readelf=$work/readelf-${1//[^A-Za-z]/_}
-    printf '#!/bin/bash\n%q "$@" | sed "s/%s/%s/"\n' "$(command -v "$READELF")" "$1" "$2" >"$readelf"
-    chmod +x "$readelf"
-    READELF=$readelf bash "$check_binary" ELF "${@:3}"
+    local translating=$work/readelf-${1//[^A-Za-z]/_}
+    printf '#!/bin/bash\n%q "$@" | sed "s/%s/%s/"\n' "$(command -v "$READELF")" "$1" "$2" >"$translating"
+    chmod +x "$translating"
+    READELF=$translating bash "$check_binary" ELF "${@:3}"
   }
 
   fails "needed, a library missing from the list" "NEEDED is 'libc.so.6'" bash "$check_binary" ELF needed "$program" libc.so.6
@@ -137,6 +151,8 @@ binary_can_fail() {
     echo "skipped case: fortified ($cc does not fortify printf, so there is no probe to judge by)"
   fi
   fails "readelf in another language: Machine" 'names no machine' translated Machine: Maschine: plt-calls "$program" get_new_dll
+  fails "plt-calls, a machine without a rule" 'no rule for lazily bound calls on Unknown' \
+    translated 'Machine: *.*' 'Machine: Unknown' plt-calls "$program" get_new_dll
   fails "readelf in another language: Type" 'names no file type' translated Type: Typ: hardened "$library" now
   fails "readelf in another language: NEEDED" "NEEDED is 'libc.so.6' \(found ''\)" \
     translated NEEDED BENOETIGT needed "$program" libc.so.6
@@ -152,19 +168,45 @@ binary_can_fail() {
   else
     echo "skipped case: no-build-path of a fat LTO object ($cc makes no fat LTO objects)"
   fi
+  # A program that reads the locale's variable, one silent when a write
+  # fails, and one that ignores SIGPIPE itself, as a user runs them.
+  printf 'x\n' >"$work/x.txt"
+  printf '#include <stdio.h>\nint main(void) { puts("x"); return 0; }\n' >"$work/silent.c"
+  printf '%s\n' '#include <signal.h>' '#include <stdio.h>' \
+    'int main(void) {' '  signal(SIGPIPE, SIG_IGN);' '  if (puts("x") < 0 || fflush(stdout) != 0) {' \
+    '    fputs("ignores_sigpipe: write error: Broken pipe\n", stderr);' '    return 1;' '  }' '  return 0;' '}' \
+    >"$work/ignores_sigpipe.c"
+  printf '#include <stdio.h>\n#include <stdlib.h>\nint main(void) { return puts(getenv("LC_ALL") ? "y" : "x") < 0; }\n' \
+    >"$work/reads_locale.c"
+  fixture silent "$work/silent.c"
+  fixture reads_locale "$work/reads_locale.c"
+  fails "output, a program that reads its environment" 'a strange environment changes nothing: stdout differs' \
+    bash "$check_program" output "$work/reads_locale" "$work/x.txt" ELF
+  fixture ignores_sigpipe "$work/ignores_sigpipe.c"
+  fails "output, a program silent on a gone reader where SIGPIPE is ignored" \
+    'a pipe whose reader is gone, SIGPIPE ignored: status 0 \(want 1\)' \
+    bash "$check_program" output "$work/silent" "$work/x.txt" ELF
+  if sigpipe_ignored; then
+    echo "skipped case: output, a program that ignores SIGPIPE itself (this check was started with SIGPIPE ignored)"
+  else
+    fails "output, a program that ignores SIGPIPE itself" 'ended by SIGPIPE: status 1 \(want 141\)' \
+      bash "$check_program" output "$work/ignores_sigpipe" "$work/x.txt" ELF
+  fi
   fails "a file that is not there" 'nothing does not exist' bash "$check_binary" ELF needed "$work/nothing" libc.so.6
   fails "binutils missing from PATH" 'is not installed' \
     env -u READELF -u NM -u OBJDUMP PATH="$work/bin" bash "$check_binary" ELF exports "$library" get_new_dll add_data_to_dll
+  fails "check_elf_loader_failures.sh, the stand-ins swapped" "library lacks ${called[0]}" \
+    bash "$(dirname "$check_binary")/check_elf_loader_failures.sh" "$program" "${swapped[@]}"
 }
 
 # The programs as a user runs them (tests/check_program.sh output): their
 # lines end in LF, stderr is written as it is, and a program whose stdout
-# reader is gone ends by SIGPIPE, unless whoever started it ignores the
-# signal: that case is left unjudged. A preloaded module makes stdout line
-# buffered (the line-buffered case).
+# reader is gone ends by SIGPIPE, or, where SIGPIPE is ignored, says that
+# the write failed (EPIPE). A preloaded module makes stdout line buffered
+# (the line-buffered case).
 program_line_end=''
 program_text_stderr=0
-program_gone_reader=''
+program_gone_reader=SIGPIPE
 
 # binary_prepare: the tools, and the checks a sanitized build cannot pass.
 binary_prepare() {
@@ -356,7 +398,9 @@ binary_check() {
         Alpha) slot=R_ALPHA_JMP_SLOT ;;
         HPPA) slot=R_PARISC_IPLT ;;
         MIPS*) slot=mips-stub ;;
-        *) skip "no rule for lazily bound calls on $machine" ;;
+        # A machine without a row here would go unjudged: it fails, for its
+        # row to be added with its architecture (cmake/cross-targets.txt).
+        *) echo "FAIL no rule for lazily bound calls on $machine (tests/format/ELF.sh plt-calls)"; exit 1 ;;
       esac
       if [[ $slot == mips-stub ]]; then
         # MIPS binds lazily without a relocation: the function's global GOT

@@ -6,15 +6,19 @@
 # Sourced by tests/check_binary.sh after tests/checks.sh: it uses their
 # variables (check, file, check_binary, work, ...), and sets those that
 # check_binary.sh reads.
-# shellcheck disable=SC2034,SC2153,SC2154
+# Those it sets are the hooks of tests/parts.sh, which the shared script
+# checks as it sources this; shellcheck, reading this file alone, sees
+# neither them read nor the shared script's variables set.
+# shellcheck disable=SC2034,SC2154
 # The PE part of tests/check_binary.sh, sourced by it: how a PE file is
 # read (MinGW's objdump -p and nm), PE's forms of the shared checks, the
 # checks only PE has, among them the programs as a user runs them under
-# wine (NODECHAIN_EMULATOR), and their wrong inputs.
+# wine (NODECHAIN_EMULATOR_FILE), and their wrong inputs.
 #
 # PE's forms of the shared checks: exports reads the DLL's export table;
 # loader-failures runs the program under wine, with the DLL looked for
-# through WINEPATH (delay-loaded: its hook reports the failure);
+# through WINEPATH (delay-loaded: its hook reports the failure), and
+# library-search with the rows of search_cases;
 # stack-protector wants the failure routine and guard linked into FILE
 # itself (libssp); fortified wants __FUNCTION_chk; stack-probes wants a call
 # of ___chkstk_ms.
@@ -58,7 +62,7 @@
 #                         msvcrt.dll), found by C_COMPILER
 #   can-fail PROCESSOR C_COMPILER DELAY_IMPORT_LIBRARY IMPORT_LIBRARY
 #            PERSON_DB_SHARED LIBNODECHAIN HARDENING_PROBE APPLICATION_SOURCE
-#            DLL_NAME ONLY_ADD_DATA_DIR ONLY_GET_NEW_DIR RELEASE_LIST
+#            DLL_NAME FUNCTION=STAND_IN_DIR... RELEASE_LIST
 #            WINDRES VERSION DESCRIPTION PRODUCT COPYRIGHT [DELAY_LINK_OPTION...]
 #                         the checks above on wrong inputs, each of which
 #                         must fail for its reason (below); WINDRES...
@@ -75,8 +79,13 @@ binary_can_fail() {
   processor=$1
   shift
   cc=$1 delay_library=$2 import_library=$3 program=$4 library=$5 probe=$6 application=$7 dll=$8
-  only_add_data=$9 only_get_new=${10} release_list=${11} windres=${12}
-  version_resource=("${@:13:4}") delay_link_options=("${@:17}")
+  # The stand-ins, one for each of the library's functions.
+  library_functions
+  shift 8
+  stand_ins "${@:1:${#functions[@]}}"
+  shift "${#functions[@]}"
+  release_list=$1 windres=$2
+  version_resource=("${@:3:4}") delay_link_options=("${@:7}")
   source_dir=$(dirname "$application")/..
   # The marks the linker can leave out for this processor, and another
   # processor, whose files these are not: PE32 has no HIGH_ENTROPY_VA, and a
@@ -86,7 +95,6 @@ binary_can_fail() {
     i686) unmarked=--disable-dynamicbase,--disable-nxcompat,--disable-large-address-aware other=x86_64 ;;
     *) echo "FAIL no PE form known for the processor $processor" && exit 1 ;;
   esac
-  check_program=$(dirname "$0")/check_program.sh
   make_work_dir
 
   # Fixtures, each wrong in one way.
@@ -108,14 +116,25 @@ binary_can_fail() {
   # For an MSVC user: the .def without its LIBRARY line (list/exports.def), and
   # the header without its calling convention.
   mkdir -p "$work/no_convention/nodechain" "$work/msvc"
-  sed 's/NODECHAIN_CALL \([a-z_]*(\)/\1/' "$source_dir/list/nodechain/dll.h" >"$work/no_convention/nodechain/dll.h"
-  # And the header without the guard that lets a user set the export mark.
+  header=$source_dir/list/nodechain/dll.h
+  sed 's/NODECHAIN_CALL \([a-z_]*(\)/\1/' "$header" >"$work/no_convention/nodechain/dll.h"
+  differs "$header" "$work/no_convention/nodechain/dll.h" "header without the calling convention"
+  # And the header without the guard that lets a user set the export mark;
+  # its lines may end in CR LF, as a checkout may give them: the same header
+  # with those line ends loses its guard too.
+  without_guard() { # HEADER
+    awk '/^#ifndef NODECHAIN_EXPORT\r?$/ { guard = 1; next }
+         guard && /^#endif/ && previous ~ /^#endif/ { guard = 0; next }
+         { print; previous = $0 }' "$1"
+  }
   mkdir -p "$work/export_mark_fixed/nodechain"
-  awk '/^#ifndef NODECHAIN_EXPORT$/ { guard = 1; next }
-       guard && /^#endif/ && previous ~ /^#endif/ { guard = 0; next }
-       { print; previous = $0 }' "$source_dir/list/nodechain/dll.h" >"$work/export_mark_fixed/nodechain/dll.h"
+  without_guard "$header" >"$work/export_mark_fixed/nodechain/dll.h"
+  differs "$header" "$work/export_mark_fixed/nodechain/dll.h" "header whose export mark cannot be set"
+  sed 's/$/\r/' "$header" >"$work/crlf.h"
+  without_guard "$work/crlf.h" >"$work/crlf_without_guard.h"
+  differs "$work/crlf.h" "$work/crlf_without_guard.h" "header whose export mark cannot be set, with CR LF line ends"
   printf 'LIBRARY %s\n' "$dll" | cat - "$source_dir/list/exports.def" >"$work/msvc/with_library.def"
-  printf 'c\nb\na\n' >"$work/consumer.lines"
+  cp "$source_dir/tests/consumers/consumer.txt" "$work/consumer.lines"
 
   tools_only "$work/bin" bash sed grep awk sort cat dirname basename mktemp rm tr xargs
 
@@ -148,12 +167,18 @@ binary_can_fail() {
   fails "runs, the DLL's list released through ucrtbase.dll, whose heap does not hold it" \
     "not a block of ucrtbase.dll's heap" \
     bash "$check_program" runs "$release_list" '^released 3 nodes' ucrtbase.dll
+  stand_in_pairs
   fails "loader-failures, the DLL imported at start" 'without libnodechain-1.dll: status' \
-    bash "$check_binary" PE loader-failures "$work/eager.exe" "$dll" "$only_add_data" "$only_get_new"
+    bash "$check_binary" PE loader-failures "$work/eager.exe" "$dll" "${pairs[@]}"
   fails "loader-failures, no failure hook" 'without libnodechain-1.dll: status 126' \
-    bash "$check_binary" PE loader-failures "$work/no_hook.exe" "$dll" "$only_add_data" "$only_get_new"
-  fails "loader-failures, the stand-ins swapped" 'lacking get_new_dll' \
-    bash "$check_binary" PE loader-failures "$program" "$dll" "$only_get_new" "$only_add_data"
+    bash "$check_binary" PE loader-failures "$work/no_hook.exe" "$dll" "${pairs[@]}"
+  fails "loader-failures, the stand-ins swapped" "lacking ${called[0]}" \
+    bash "$check_binary" PE loader-failures "$program" "$dll" "${swapped[@]}"
+  report=$source_dir/people/tests/report.txt
+  fails "library-search, the helper's own search" "WINEPATH='' \\(no entry of the check's\\), a stand-in in the start directory: not loaded:" \
+    bash "$check_binary" PE library-search "$work/no_hook.exe" "$dll" "$(dirname "$library")" "${pairs[@]}" "$report"
+  fails "library-search, a stand-in where the DLL should be" "WINEPATH='Z:[^']*' \\(the DLL's directory\\), a stand-in in the start directory: the library found: status 127" \
+    bash "$check_binary" PE library-search "$program" "$dll" "${stand_in_dir[${called[0]}]}" "${pairs[@]}" "$report"
   fails "version-info, a file without resources" "cannot read a resource" \
     bash "$check_binary" PE version-info "$work/unmarked.exe" "$windres" "${version_resource[@]}"
   fails "version-info, another version" 'FileVersion is "9.9.9"' \
@@ -169,6 +194,11 @@ binary_can_fail() {
     fails "msvc-consumer, a header without the calling convention" 'lld-link links it' \
       bash "$check_binary" PE msvc-consumer "$library" "$processor" "$work/msvc/with_library.def" "$work/no_convention" \
       "$source_dir/tests/consumers/consumer.c" "$work/consumer.lines" "$cc"
+    sed '1s/.*/x/' "$work/consumer.lines" >"$work/other.lines"
+    differs "$work/consumer.lines" "$work/other.lines" "other consumer lines"
+    fails "msvc-consumer, other lines wanted" "writes other\\.lines's lines" \
+      bash "$check_binary" PE msvc-consumer "$library" "$processor" "$work/msvc/with_library.def" "$source_dir/list" \
+      "$source_dir/tests/consumers/consumer.c" "$work/other.lines" "$cc"
     fails "msvc-consumer, a header whose export mark cannot be set" 'NODECHAIN_EXPORT=__declspec\(dllimport\) compiles' \
       bash "$check_binary" PE msvc-consumer "$library" "$processor" "$work/msvc/with_library.def" "$work/export_mark_fixed" \
       "$source_dir/tests/consumers/consumer.c" "$work/consumer.lines" "$cc"
@@ -176,6 +206,8 @@ binary_can_fail() {
   fails "without binutils" 'objdump is not installed' env PATH="$work/bin" OBJDUMP=objdump NM=nm bash "$check_binary" PE hardened "$library" "$processor"
 }
 
+# Every shared check has a PE form.
+binary_without=()
 binary_prepare() { require "$OBJDUMP" "$NM"; }
 # binary_read: the program's name, as its messages give it.
 binary_read() { name=$(basename "$file" .exe); }
@@ -218,16 +250,11 @@ c_symbol() {
 
 # run STDOUT [NAME=VALUE...] [ARGS...]: runs FILE on the target, under wine
 # (run_with, on_target). wine's C library writes stderr in text mode too:
-# its line ends are made Unix ones before verify reads it, and the bytes
-# kept in $work/err.raw.
+# its line ends are made Unix ones before verify reads it (unix_stderr).
 run() {
-  ((${#emulator[@]})) || { echo "FAIL NODECHAIN_EMULATOR names no wine to run $file"; exit 1; }
+  ((${#emulator[@]})) || { echo "FAIL NODECHAIN_EMULATOR_FILE names no wine to run $file"; exit 1; }
   run_with on_target "$@"
   unix_stderr
-}
-unix_stderr() {
-  mv "$work/err" "$work/err.raw"
-  tr -d '\r' <"$work/err.raw" >"$work/err"
 }
 # The programs as a user runs them (tests/check_program.sh output, which
 # runs them with run above): their lines end in CR LF (the text mode of
@@ -236,11 +263,42 @@ unix_stderr() {
 # (A Windows program cannot be given a preloaded module: there is no
 # line-buffered case.)
 program_line_end=$'\r'
-# loader-failures: wine finds DLLs through WINEPATH. The stand-in's
-# get_new_dll runs: the DLL was loaded at the first list call, and the
-# second fails as it is made.
+# loader-failures: the program looks for the DLL beside itself, then in
+# the absolute directories of PATH, which wine starts with WINEPATH's; a
+# Unix directory is absolute on wine's drive Z:, the Unix root. The
+# stand-in's first function runs: the DLL was loaded at the first list
+# call, and the second fails as it is made.
 library_path=WINEPATH
-stand_in_ran="stand-in get_new_dll called"$'\n'
+library_dir() { echo "Z:$1"; } # DIR
+# library-search: FILE alone is the program.
+copy_program() { cp "$1" "$2/"; } # FILE DIR
+# search_cases: the rows of library-search, without and then with the DLL
+# beside the program. Never a stand-in reached through the current
+# directory: not there, nor through an empty entry of PATH, nor a relative
+# one (to the current directory, to the current drive's root, or to a
+# drive's current directory), nor a quoted one. The DLL from an absolute
+# directory of PATH, as written with either separator, after a relative
+# entry passed over; PATH's directories in their order; the program's own
+# directory first.
+search_cases() {
+  local start_windows=${work//\//\\}\\start
+  printf '%s|%s|%s\n' \
+    refused "" "no entry of the check's" \
+    refused ";;" "empty entries" \
+    refused rel "an entry relative to the current directory" \
+    refused '.\rel' "an entry relative to the current directory" \
+    refused "$start_windows\\rel" "an entry on the current drive" \
+    refused Z:rel "an entry relative to a drive's current directory" \
+    refused "\"Z:$work/start/rel\"" "a quoted entry" \
+    report "Z:$real" "the DLL's directory" \
+    report "Z:${real//\//\\}\\" "the DLL's directory, in backslashes, ended by one" \
+    report "rel;Z:$real" "a relative entry, then the DLL's directory" \
+    stand-in "Z:$work/start/rel;Z:$real" "the stand-in's directory, then the DLL's"
+}
+beside_cases() {
+  printf '%s|%s|%s\n' report "Z:$work/start/rel" "the stand-in's directory"
+}
+stand_in_ran() { echo "stand-in $1 called"; } # FUNCTION
 program_text_stderr=1
 program_gone_reader="Invalid argument"
 
@@ -381,7 +439,6 @@ binary_check() {
       # clang-cl is clang's driver in its cl mode.
       require clang lld-link llvm-dlltool
       make_work_dir
-      sed 's/$/\r/' "$expected" >"$work/expected"
       crt=$("$cc" -print-file-name=crt2.o) libgcc=$("$cc" -print-libgcc-file-name)
       [[ -f $crt && -f $libgcc ]] || { echo "FAIL $cc finds no crt2.o ($crt) or libgcc ($libgcc)"; exit 1; }
       mingw=$(dirname "$crt")
@@ -403,9 +460,8 @@ binary_check() {
           /out:"$program" "$crt" "$object" "$work/nodechain.lib" /libpath:"$mingw" /libpath:"$(dirname "$libgcc")" \
           libmingw32.a libmingwex.a libmsvcrt.a libkernel32.a libgcc.a
         [[ -f $program ]] || continue
-        run file WINEPATH="$(dirname "$file")" "$program"
-        verify "it runs under wine, loading $(basename "$file"), and writes $(basename "$expected")'s lines" \
-          0 "$work/expected" ""
+        expect "it runs under wine, loading $(basename "$file"), and writes $(basename "$expected")'s lines" \
+          prints "$expected" WINEPATH="$(dirname "$file")" "$program"
       done
       ;;
     *)

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 #
 # The WASI platform, for a CMake that has none (before 3.31; a newer one
-# prefers its own): cmake/cross-wasm32-wasi.cmake puts this directory on its
+# prefers its own): cmake/cross-wasm32-wasi.cmake puts cmake/modules on its
 # module path. What the build needs of WASI whichever file CMake takes is set
 # in cmake/platform/WASM.cmake.
 

@@ -9,9 +9,9 @@
 # fails unless every package is bit for bit the same; on a difference
 # reprotest shows diffoscope's report of it.
 #
-# usage: tests/check_reproducible.sh deb SOURCE_DIR
+# usage: tests/run_reprotest.sh deb SOURCE_DIR
 #          the Debian packages, -dbgsym ones included (dpkg-buildpackage -b)
-#        tests/check_reproducible.sh rpm SOURCE_DIR
+#        tests/run_reprotest.sh rpm SOURCE_DIR
 #          the RPMs (rpmbuild -ta on the release tarball)
 set -euo pipefail
 # shellcheck source=checks.sh
@@ -30,10 +30,8 @@ case $kind in
     ;;
   rpm)
     version=$(sed -n 's/^ *VERSION \([0-9.]*\)$/\1/p' "$source/CMakeLists.txt")
-    copy_tree "$source" "$work/tree/nodechain-$version"
     mkdir "$work/rpm"
-    tar --sort=name --owner=0 --group=0 --mtime=@0 -C "$work/tree" -czf "$work/rpm/nodechain-$version.tar.gz" \
-      "nodechain-$version"
+    release_tarball "$source" "$version" "$work/rpm"
     cd "$work/rpm"
     # rpm records in the source package where its tarball and build tree
     # were, and each binary package refers to the source package by
