@@ -26,7 +26,7 @@
 #          with the README's, hold every package that a check of the native
 #          suite names for a tool it needs (optional, optional_case,
 #          lacking, needs TOOL=PACKAGE in the scripts its CMake files run,
-#          and in the ELF parts of tests/binary and tests/install)
+#          and in the ELF parts of tests/format and tests/install)
 #        doc_commands.sh tools-can-fail SOURCE_DIR
 #          the same on copies with a package left out of the line, and with
 #          a check that names one the line lacks
