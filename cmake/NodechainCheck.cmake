@@ -125,6 +125,10 @@ function(nodechain_check name)
   elseif(nodechain_platform_test_fixture)
     set(fixture FIXTURES_REQUIRED ${nodechain_platform_test_fixture})
   endif()
+  if(arg_GTEST AND TARGET ${arg_GTEST})
+    # What the target's format adds to a GoogleTest program (tests/platform/).
+    nodechain_gtest_program(${arg_GTEST})
+  endif()
   if(arg_GTEST AND NOT NODECHAIN_NO_GTEST AND NOT unmet)
     gtest_discover_tests(${arg_GTEST} TEST_LIST ${arg_GTEST}_cases PROPERTIES LABELS "${labels}" ${fixture})
     # NAME.discovery fails when the list is empty: a program that did not run

@@ -8,7 +8,8 @@
 # with check_binary), the programs as a user runs them
 # (tests/check_program.sh), the loader's reports, the installed tree, the
 # binary interface and Debian's symbols file. Every file of tests/platform/
-# defines nodechain_program_checks() for the modules' tests.
+# defines nodechain_program_checks() and nodechain_gtest_program() for the
+# modules' tests.
 
 # The C library's SONAME on this target (libc.so.6; libc.so.6.1 on Alpha),
 # from the linker script libc.so that the compiler links with. A toolchain
@@ -101,6 +102,11 @@ nodechain_check(elf.checks_can_fail LABEL binaries REQUIRES host
 nodechain_check(person_db_shared.loader_failures LABEL programs
   COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_elf_loader_failures.sh $<TARGET_FILE:person_db_shared>
           ${nodechain_stand_in_dirs})
+
+# nodechain_gtest_program(TARGET): what a GoogleTest program links besides
+# GoogleTest: nothing here.
+function(nodechain_gtest_program target)
+endfunction()
 
 # nodechain_program_checks(PROGRAM EXPECTED [ALLOCATIONS N]): PROGRAM as a
 # user runs it (PROGRAM.as_user): the bytes EXPECTED, its status and

@@ -95,6 +95,19 @@ dll_on_path_check(pe.checks_can_fail LABEL binaries
           "${NODECHAIN_COPYRIGHT}"
           ${NODECHAIN_DELAY_LINK_OPTIONS})
 
+# nodechain_gtest_program(TARGET): what a GoogleTest program links besides
+# GoogleTest: before its first test, it starts GoogleTest's thread watcher
+# and waits until that thread runs, as 32-bit wine dies when a process ends
+# while one of its threads starts (tests/support/gtest_thread_started.cpp).
+if(NOT NODECHAIN_NO_GTEST)
+  add_library(nodechain_gtest_thread_started OBJECT support/gtest_thread_started.cpp)
+  target_link_libraries(nodechain_gtest_thread_started PRIVATE GTest::gtest)
+  nodechain_test_only(nodechain_gtest_thread_started)
+endif()
+function(nodechain_gtest_program target)
+  target_link_libraries(${target} PRIVATE nodechain_gtest_thread_started)
+endfunction()
+
 # nodechain_program_checks(PROGRAM EXPECTED [ALLOCATIONS N]): PROGRAM as a
 # user runs it, under wine (PROGRAM.as_user), with the DLL found on PATH
 # (dll_on_path_check). A Windows program cannot be given a preloaded

@@ -64,6 +64,11 @@ endif()
 nodechain_check(wasm.checks_can_fail LABEL binaries
   COMMAND ${check_binary_script} can-fail ${CMAKE_C_COMPILER} ${loader_mutants} ENVIRONMENT ${wasm_environment})
 
+# nodechain_gtest_program(TARGET): what a GoogleTest program links besides
+# GoogleTest: nothing here.
+function(nodechain_gtest_program target)
+endfunction()
+
 # nodechain_program_checks(PROGRAM EXPECTED [ALLOCATIONS N]): PROGRAM as a
 # user runs it, under node (PROGRAM.as_user): bytes, status, arguments, a
 # full device. A module can be given no preloaded module, so there is no
