@@ -188,20 +188,23 @@ binary_can_fail() {
   fails "same-bytes, two links with their time" 'stamped-later.exe from the other build holds the same bytes' \
     bash "$check_binary" PE same-bytes "$work/stamped.exe" "$work/stamped-later.exe"
   if optional_case clang clang && optional_case lld-link lld && optional_case llvm-dlltool llvm; then
-    fails "msvc-consumer, a .def without LIBRARY" 'llvm-dlltool makes an import library' \
-      bash "$check_binary" PE msvc-consumer "$library" "$processor" "$source_dir/list/exports.def" "$source_dir/list" \
-      "$source_dir/tests/consumers/consumer.c" "$work/consumer.lines" "$cc"
-    fails "msvc-consumer, a header without the calling convention" 'lld-link links it' \
-      bash "$check_binary" PE msvc-consumer "$library" "$processor" "$work/msvc/with_library.def" "$work/no_convention" \
-      "$source_dir/tests/consumers/consumer.c" "$work/consumer.lines" "$cc"
+    # msvc_case CASE PATTERN DEF HEADER_DIR LINES: msvc-consumer with the
+    # module-definition file DEF, the header of HEADER_DIR and the lines
+    # LINES wanted must fail, with a line matching PATTERN.
+    msvc_case() {
+      fails "msvc-consumer, $1" "$2" bash "$check_binary" PE msvc-consumer "$library" "$processor" "$3" "$4" \
+        "$source_dir/tests/consumers/consumer.c" "$5" "$cc"
+    }
     sed '1s/.*/x/' "$work/consumer.lines" >"$work/other.lines"
     differs "$work/consumer.lines" "$work/other.lines" "other consumer lines"
-    fails "msvc-consumer, other lines wanted" "writes other\\.lines's lines" \
-      bash "$check_binary" PE msvc-consumer "$library" "$processor" "$work/msvc/with_library.def" "$source_dir/list" \
-      "$source_dir/tests/consumers/consumer.c" "$work/other.lines" "$cc"
-    fails "msvc-consumer, a header whose export mark cannot be set" 'NODECHAIN_EXPORT=__declspec\(dllimport\) compiles' \
-      bash "$check_binary" PE msvc-consumer "$library" "$processor" "$work/msvc/with_library.def" "$work/export_mark_fixed" \
-      "$source_dir/tests/consumers/consumer.c" "$work/consumer.lines" "$cc"
+    local def=$work/msvc/with_library.def
+    msvc_case "a .def without LIBRARY" 'llvm-dlltool makes an import library' \
+      "$source_dir/list/exports.def" "$source_dir/list" "$work/consumer.lines"
+    msvc_case "a header without the calling convention" 'lld-link links it' \
+      "$def" "$work/no_convention" "$work/consumer.lines"
+    msvc_case "other lines wanted" "writes other\\.lines's lines" "$def" "$source_dir/list" "$work/other.lines"
+    msvc_case "a header whose export mark cannot be set" 'NODECHAIN_EXPORT=__declspec\(dllimport\) compiles' \
+      "$def" "$work/export_mark_fixed" "$work/consumer.lines"
   fi
   fails "without binutils" 'objdump is not installed' env PATH="$work/bin" OBJDUMP=objdump NM=nm bash "$check_binary" PE hardened "$library" "$processor"
 }
