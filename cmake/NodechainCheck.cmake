@@ -61,6 +61,17 @@ set(nodechain_need_install_why "it reads the installed files, and NODECHAIN_INST
 set(nodechain_need_stack-protector_met "NODECHAIN_ACCEPTS__fstack_protector_strong")
 set(nodechain_need_stack-protector_why "the compiler has no stack protector")
 
+# nodechain_mode_name(OUT MODE CHECK_NAME CAN_FAIL_NAME): the name of the
+# test that runs a check script in MODE: CAN_FAIL_NAME for can-fail, the
+# check of the check, else CHECK_NAME.
+function(nodechain_mode_name out mode check_name can_fail_name)
+  if(mode STREQUAL "can-fail")
+    set(${out} ${can_fail_name} PARENT_SCOPE)
+  else()
+    set(${out} ${check_name} PARENT_SCOPE)
+  endif()
+endfunction()
+
 # nodechain_check_environment(OUT): the settings every check script gets.
 #  - They read files with GNU binutils: those on PATH in a native build (with
 #    clang, CMake would name llvm's, whose options differ), the target's in a

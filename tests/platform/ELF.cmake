@@ -148,11 +148,7 @@ nodechain_check(install.consumers LABEL consumers LABELS cmake-package REQUIRES 
 # as glibc links a library: label glibc-abi, which the musl preset leaves
 # out.
 foreach(mode check can-fail)
-  if(mode STREQUAL "check")
-    set(name nodechain.abi)
-  else()
-    set(name nodechain.abi_check_can_fail)
-  endif()
+  nodechain_mode_name(name ${mode} nodechain.abi nodechain.abi_check_can_fail)
   nodechain_check(${name} LABEL binaries LABELS glibc-abi
     COMMAND bash ${PROJECT_SOURCE_DIR}/tests/check_abi.sh ${mode} ${CMAKE_CXX_COMPILER} $<TARGET_FILE:nodechain>
             ${PROJECT_SOURCE_DIR}/list/abi/libnodechain.so.1.h)
